@@ -1,0 +1,49 @@
+#include "shell/builder.h"
+
+#include "shell/app.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace tovren::shell {
+
+Builder Builder::defaults(int argc, char** argv) {
+  Builder builder;
+  builder.options_.arguments.assign(argv, argv + argc);
+  char* cwd = g_get_current_dir();
+  builder.options_.workingDirectory = cwd;
+  g_free(cwd);
+  builder.options_.automation =
+      std::find(builder.options_.arguments.begin() + std::min(argc, 1), builder.options_.arguments.end(),
+                "--automation") != builder.options_.arguments.end();
+  return builder;
+}
+
+Builder& Builder::module(std::string name, std::string startScript, std::unique_ptr<Module> module) {
+  modules_.push_back({std::move(name), std::move(startScript), std::move(module)});
+  return *this;
+}
+
+Builder& Builder::setupHook(StartupHook hook) {
+  hook_ = std::move(hook);
+  return *this;
+}
+
+Builder& Builder::commandHandler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+std::variant<std::unique_ptr<App>, std::string> Builder::build(config::AppContext context) {
+  g_set_prgname(context.config.identity.identifier.c_str());
+  g_set_application_name(context.config.identity.productName.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return std::string("cannot open display: ") + (display ? display : "");
+  }
+  return std::make_unique<App>(std::move(context), std::move(options_), std::move(modules_), std::move(hook_),
+                               std::move(handler_));
+}
+
+}  // namespace tovren::shell

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/access_grants.h"
+
+namespace tovren::shell {
+
+// The paths the fs module may read, write, list and remove: the grants' scope
+// entries plus whatever the user picked in a dialog since the program started.
+// Every path is judged by where it really leads (".." and symlinks resolved),
+// so no spelling of a path can reach outside the scope.
+class FsScope {
+ public:
+  // `entries` are path patterns: a path, or a folder followed by "/**" for
+  // everything below it; "$HOME" at the start stands for `homeFolder`.
+  // Throws std::invalid_argument for any other wildcard.
+  FsScope(const std::vector<config::ScopeRule>& entries, const std::string& homeFolder);
+
+  // True for an absolute path inside the scope. A path that does not exist
+  // yet is judged by its nearest existing ancestor.
+  bool allows(const std::string& path) const;
+
+  // A picked folder admits itself and everything below it; a picked file
+  // admits itself only.
+  void allowPicked(const std::string& path, bool isDirectory);
+
+ private:
+  struct Rule {
+    std::string root;  // canonical
+    bool below;        // true: strictly inside root; false: root itself
+    bool admits(const std::string& canonicalPath) const;
+  };
+
+  mutable std::mutex mutex_;  // picks arrive on the main thread, checks anywhere
+  std::vector<Rule> rules_;
+};
+
+}  // namespace tovren::shell

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <glib-object.h>
+
+#include <utility>
+
+namespace tovren::shell {
+
+// Owns one reference to a GObject.
+template <typename T>
+class GObjectPtr {
+ public:
+  GObjectPtr() = default;
+  // Takes over a reference the caller already owns.
+  static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
+  // Adds a reference of our own.
+  static GObjectPtr retain(T* object) {
+    if (object) g_object_ref(object);
+    return GObjectPtr(object);
+  }
+  GObjectPtr(const GObjectPtr& other) : object_(other.object_) {
+    if (object_) g_object_ref(object_);
+  }
+  GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  GObjectPtr& operator=(GObjectPtr other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~GObjectPtr() {
+    if (object_) g_object_unref(object_);
+  }
+  T* get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  explicit GObjectPtr(T* object) : object_(object) {}
+  T* object_ = nullptr;
+};
+
+// Owns a string allocated by GLib.
+class GCharPtr {
+ public:
+  explicit GCharPtr(char* text) : text_(text) {}
+  GCharPtr(const GCharPtr&) = delete;
+  GCharPtr& operator=(const GCharPtr&) = delete;
+  ~GCharPtr() { g_free(text_); }
+  const char* get() const { return text_; }
+
+ private:
+  char* text_;
+};
+
+}  // namespace tovren::shell

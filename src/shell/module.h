@@ -1,0 +1,40 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tovren::shell {
+
+using Json = nlohmann::ordered_json;
+class App;
+
+// The answer to one bridge call. Answer it once, on the main thread.
+class Reply {
+ public:
+  virtual ~Reply() = default;
+  virtual void resolve(const Json& value) = 0;
+  virtual void reject(const std::string& message) = 0;
+};
+using ReplyPtr = std::shared_ptr<Reply>;
+
+// Where a call came from.
+struct CallContext {
+  App& app;
+  std::string windowLabel;
+};
+
+// A shell module: commands reached as "plugin:<name>|<command>".
+class Module {
+ public:
+  virtual ~Module() = default;
+  // Runs once when the application is built, after the modules before it.
+  virtual void setup(App&) {}
+  // Answers false when the module has no such command.
+  virtual bool handle(std::string_view command, const Json& args, const ReplyPtr& reply,
+                      CallContext& context) = 0;
+};
+
+}  // namespace tovren::shell

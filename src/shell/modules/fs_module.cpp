@@ -1,0 +1,179 @@
+#include "shell/app.h"
+#include "shell/core/file_operations.h"
+#include "shell/core/line_reader.h"
+#include "shell/gobject_ptr.h"
+#include "shell/modules/arguments.h"
+#include "shell/modules/modules.h"
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace tovren::shell::modules {
+
+namespace {
+
+constexpr std::size_t kLinesPerBatch = 256;
+
+// Disk work for one call. It may block, so it runs on GLib's worker threads; it throws to fail.
+using Work = std::function<Json()>;
+
+struct Job {
+  Work work;
+  ReplyPtr reply;  // touched on the main thread only
+  Json value;
+  std::optional<std::string> error;
+};
+
+void runJob(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<Job*>(data);
+  try {
+    job->value = job->work();
+  } catch (const std::exception& failure) {
+    job->error = failure.what();
+  }
+  g_task_return_boolean(task, TRUE);
+}
+
+// Back on the main thread, where replies are answered.
+void finishJob(GObject*, GAsyncResult* result, gpointer) {
+  auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+  const ReplyPtr reply = std::move(job->reply);
+  if (job->error)
+    reply->reject(*job->error);
+  else
+    reply->resolve(job->value);
+}
+
+void answerInBackground(const ReplyPtr& reply, Work work) {
+  auto task = GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, finishJob, nullptr));
+  g_task_set_task_data(task.get(), new Job{std::move(work), reply, {}, {}},
+                       [](gpointer job) { delete static_cast<Job*>(job); });
+  g_task_run_in_thread(task.get(), runJob);
+}
+
+// The line readers the page has open, by the id it holds. A reader is dropped
+// once it has been read to its end or has failed.
+class LineReaders {
+ public:
+  Json open(const std::string& path) {
+    auto reader = std::make_shared<LineReader>(path);
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = nextId_++;
+    readers_.emplace(id, std::move(reader));
+    return id;
+  }
+
+  // The next lines, or null at the end.
+  Json next(std::uint64_t id) {
+    std::shared_ptr<LineReader> reader = find(id);
+    std::optional<std::vector<std::string>> lines;
+    try {
+      lines = reader->next(kLinesPerBatch);
+    } catch (...) {
+      drop(id);
+      throw;
+    }
+    if (lines) return *lines;
+    drop(id);
+    return nullptr;
+  }
+
+ private:
+  std::shared_ptr<LineReader> find(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    const auto found = readers_.find(id);
+    if (found == readers_.end()) throw std::runtime_error("no open line reader with id " + std::to_string(id));
+    return found->second;
+  }
+
+  void drop(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    readers_.erase(id);
+  }
+
+  std::mutex mutex_;
+  std::uint64_t nextId_ = 1;
+  std::map<std::uint64_t, std::shared_ptr<LineReader>> readers_;
+};
+
+Json entryRecord(const DirEntry& entry) {
+  return {{"name", entry.name},
+          {"isFile", entry.isFile},
+          {"isDirectory", entry.isDirectory},
+          {"isSymlink", entry.isSymlink}};
+}
+
+std::uint64_t requireReaderId(const Json& args) {
+  const auto found = args.find("id");
+  if (found == args.end() || !found->is_number_unsigned()) throw std::runtime_error("missing number argument id");
+  return found->get<std::uint64_t>();
+}
+
+class FsModule final : public Module {
+ public:
+  bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
+    std::optional<Work> work = workFor(command, args, context.app.fsScope());
+    if (!work) return false;
+    answerInBackground(reply, std::move(*work));
+    return true;
+  }
+
+ private:
+  // Arguments are read here, on the main thread, so a bad call fails before any work starts.
+  std::optional<Work> workFor(std::string_view command, const Json& args, FsScope& scope) {
+    if (command == "read_text_file") return onPath(scope, args, [](const std::string& path) { return Json(readTextFile(path)); });
+    if (command == "read_file") return onPath(scope, args, [](const std::string& path) { return Json(readFileBytes(path)); });
+    if (command == "write_text_file") {
+      return onPath(scope, args, [contents = requireString(args, "contents")](const std::string& path) {
+        writeFileAtomically(path, contents);
+        return Json();
+      });
+    }
+    if (command == "read_dir") {
+      return onPath(scope, args, [](const std::string& path) {
+        Json entries = Json::array();
+        for (const DirEntry& entry : readDirectory(path)) entries.push_back(entryRecord(entry));
+        return entries;
+      });
+    }
+    if (command == "remove") {
+      return onPath(scope, args, [](const std::string& path) {
+        removePath(path);
+        return Json();
+      });
+    }
+    if (command == "exists") return onPath(scope, args, [](const std::string& path) { return Json(pathExists(path)); });
+    if (command == "mkdir") {
+      return onPath(scope, args, [recursive = optionalBool(args, "recursive")](const std::string& path) {
+        makeDirectory(path, recursive);
+        return Json();
+      });
+    }
+    if (command == "read_text_file_lines")
+      return onPath(scope, args, [readers = readers_](const std::string& path) { return readers->open(path); });
+    if (command == "read_text_file_lines_next")
+      return [readers = readers_, id = requireReaderId(args)] { return readers->next(id); };
+    return std::nullopt;
+  }
+
+  // The scope is checked on the worker, right before the disk is touched.
+  static Work onPath(FsScope& scope, const Json& args, std::function<Json(const std::string&)> operation) {
+    return [&scope, path = requireString(args, "path"), operation = std::move(operation)] {
+      if (!scope.allows(path)) throw std::runtime_error("access to " + path + " is not allowed: it lies outside the file-system scope");
+      return operation(path);
+    };
+  }
+
+  std::shared_ptr<LineReaders> readers_ = std::make_shared<LineReaders>();
+};
+
+}  // namespace
+
+std::unique_ptr<Module> fs() { return std::make_unique<FsModule>(); }
+
+}  // namespace tovren::shell::modules

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "config/app_context.h"
+#include "shell/gobject_ptr.h"
+#include "shell/module.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace tovren::shell {
+
+class App;
+
+// One frameless window with its web view. Destroys its widgets when it is destroyed.
+class Window {
+ public:
+  Window(App& app, const config::WindowDefinition& definition, WebKitWebContext* webContext);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::string& label() const { return label_; }
+  GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
+  WebKitWebView* webView() const { return view_; }
+
+  // The page shown now is of our own origin (app://localhost).
+  bool showsOwnOrigin() const;
+  bool isOpen() const { return !destroyed_; }
+
+  void load();
+  void close();
+  void minimize();
+  void toggleMaximize();
+  bool isMaximized() const;
+  // Starts moving the window with the pointer press that is under way.
+  void startDragging();
+  void focus();
+  // Runs a script in the page; the result is dropped.
+  void evaluate(const std::string& script);
+
+ private:
+  static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
+                                  WebKitScriptMessageReply* reply, gpointer self);
+  static void onViewClose(WebKitWebView*, gpointer self);
+  static void onDestroy(GtkWidget*, gpointer self);
+  void addResizeEdges(GtkOverlay* overlay);
+
+  App& app_;
+  std::string label_;
+  std::string url_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> contentManager_;
+  // The last pointer press in the page, for dragging.
+  guint pressButton_ = 0;
+  double pressX_ = 0, pressY_ = 0;
+  guint32 pressTime_ = 0;
+  bool destroyed_ = false;
+};
+
+}  // namespace tovren::shell

@@ -1,0 +1,69 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHost, waitForPage, type Driver } from './webdriver';
+
+describe('the desktop host', () => {
+  let host: Driver;
+  beforeAll(async () => {
+    host = await startHost();
+    await waitForPage(host.session);
+  });
+  afterAll(() => host?.stop());
+
+  it('opens window "Tovren" at 1140 by 720 on the embedded index page', async () => {
+    expect(await host.session.title()).toBe('Tovren');
+    expect(await host.session.currentUrl()).toBe('app://localhost/index.html');
+    const inner = await host.session.execute<number[]>('return [window.innerWidth, window.innerHeight]');
+    expect(inner).toEqual([1140, 720]);
+  });
+
+  it('defines the bridge globals', async () => {
+    const kinds = await host.session.execute<string[]>(
+      'return [typeof window.__TOVREN_INTERNALS__.invoke, typeof window.__TOVREN_IPC__, window.__TOVREN_INTERNALS__.metadata.currentWindow.label]',
+    );
+    expect(kinds).toEqual(['function', 'function', 'main']);
+  });
+
+  it('serves HTML with the content-security policy and blocks inline scripts', async () => {
+    const answer = await host.session.executeAsync<{ html: string | null; js: string | null; inlineRan: boolean }>(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const page = await fetch('/app');
+        const script = document.querySelector('script[src]').getAttribute('src');
+        const js = await fetch(script);
+        const inline = document.createElement('script');
+        inline.textContent = 'window.__inlineRan = true';
+        document.body.appendChild(inline);
+        await new Promise((r) => setTimeout(r, 50));
+        done({ html: page.headers.get('content-security-policy'), js: js.headers.get('content-security-policy'),
+               inlineRan: window.__inlineRan === true });
+      })().catch((e) => done({ error: String(e) }));
+    `);
+    expect(answer.html).toMatch(/^default-src 'self'; script-src 'self' 'sha256-[A-Za-z0-9+/]{43}=' /);
+    expect(answer.js).toBeNull();
+    expect(answer.inlineRan).toBe(false);
+  });
+
+  it.each([
+    ['an unknown command', "invoke('no_such_command', {})", 'Command no_such_command not found'],
+    ['a command not granted', "invoke('plugin:window|set_size', {})", 'Command plugin:window|set_size not allowed by ACL'],
+    ['a message that is not an object', "__TOVREN_IPC__(42)", 'invalid bridge message: expected an object {cmd, args}'],
+    ['a message without a command name', "__TOVREN_IPC__({ args: {} })", 'invalid bridge message: missing command name'],
+    ['arguments that are not an object', "__TOVREN_IPC__({ cmd: 'git_status', args: [1] })", 'invalid bridge message: arguments of git_status must be an object'],
+  ])('rejects %s with a clear text', async (_what, call, message) => {
+    const answer = await host.session.executeAsync<string>(`
+      const done = arguments[arguments.length - 1];
+      const { invoke } = window.__TOVREN_INTERNALS__;
+      Promise.resolve().then(() => ${call}).then(() => done('resolved'), (e) => done(typeof e === 'string' ? e : e.message));
+    `);
+    expect(answer).toBe(message);
+  });
+
+  it('answers the application name and version', async () => {
+    const answer = await host.session.executeAsync<string[]>(`
+      const done = arguments[arguments.length - 1];
+      const { invoke } = window.__TOVREN_INTERNALS__;
+      Promise.all([invoke('plugin:app|name'), invoke('plugin:app|version')]).then(done, (e) => done([String(e)]));
+    `);
+    expect(answer).toEqual(['Tovren', '0.2.3']);
+  });
+});

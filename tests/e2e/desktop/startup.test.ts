@@ -1,0 +1,22 @@
+import { spawnSync } from 'node:child_process';
+import { describe, expect, it } from 'vitest';
+import { hostBinary } from './webdriver';
+
+function launch(env: Record<string, string | undefined>) {
+  const result = spawnSync(hostBinary(), [], { env: { ...process.env, ...env }, encoding: 'utf8', timeout: 30_000 });
+  return { status: result.status, stderr: result.stderr };
+}
+
+describe('fatal start-up failures', () => {
+  it.each([
+    ['the configuration thread cannot start', { TOVREN_TEST_STARTUP_FAILURE: 'thread' }, /^unable to create thread with 8MiB stack: .+\n$/],
+    ['the context constructor fails', { TOVREN_TEST_STARTUP_FAILURE: 'context' },
+      /^thread 'tovren-context' failed: .+\nthe generated application context failed during creation\n$/],
+    ['the application cannot be built (no display)', { DISPLAY: '', WAYLAND_DISPLAY: '' },
+      /^error while running Tovren: cannot open display: *\n$/],
+  ])('exits 101 when %s', (_what, env, message) => {
+    const { status, stderr } = launch(env);
+    expect(status).toBe(101);
+    expect(stderr).toMatch(message);
+  });
+});

@@ -1,0 +1,180 @@
+// A small W3C WebDriver client for WebKitWebDriver driving the real host.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const REQUEST_TIMEOUT_MS = 30_000;
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+export function hostBinary(): string {
+  const host = process.env.TOVREN_HOST;
+  if (!host) throw new Error('TOVREN_HOST must name the host binary built with test hooks');
+  return host;
+}
+
+export async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0));
+    });
+  });
+}
+
+async function request(url: string, method: string, body?: unknown): Promise<any> {
+  const response = await fetch(url, {
+    method,
+    headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+  });
+  const answer = (await response.json()) as { value: any };
+  if (!response.ok) {
+    const error = answer.value ?? {};
+    throw new Error(`${method} ${url}: ${error.error ?? response.status}: ${error.message ?? ''}`);
+  }
+  return answer.value;
+}
+
+export interface Element {
+  [ELEMENT]: string;
+}
+
+export class Session {
+  constructor(
+    private readonly base: string,
+    readonly id: string,
+  ) {}
+
+  private url(path: string) {
+    return `${this.base}/session/${this.id}${path}`;
+  }
+
+  /** Runs a script in the page; `arguments` is available, the value returned comes back. */
+  execute<T = unknown>(script: string, args: unknown[] = []): Promise<T> {
+    return request(this.url('/execute/sync'), 'POST', { script, args });
+  }
+
+  /** Runs a script whose last argument is a callback taking the result. */
+  executeAsync<T = unknown>(script: string, args: unknown[] = []): Promise<T> {
+    return request(this.url('/execute/async'), 'POST', { script, args });
+  }
+
+  currentUrl(): Promise<string> {
+    return request(this.url('/url'), 'GET');
+  }
+
+  title(): Promise<string> {
+    return request(this.url('/title'), 'GET');
+  }
+
+  windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
+    return request(this.url('/window/rect'), 'GET');
+  }
+
+  find(css: string): Promise<Element> {
+    return request(this.url('/element'), 'POST', { using: 'css selector', value: css });
+  }
+
+  click(element: Element): Promise<void> {
+    return request(this.url(`/element/${element[ELEMENT]}/click`), 'POST', {});
+  }
+
+  sendKeys(element: Element, text: string): Promise<void> {
+    return request(this.url(`/element/${element[ELEMENT]}/value`), 'POST', { text });
+  }
+
+  /** Presses and releases keys (WebDriver key codes such as "\uE004" for Tab) on the focused element. */
+  async pressKeys(...keys: string[]): Promise<void> {
+    const actions = keys.flatMap((value) => [
+      { type: 'keyDown', value },
+      { type: 'keyUp', value },
+    ]);
+    await request(this.url('/actions'), 'POST', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  /** Waits until the script returns a truthy value. */
+  async waitFor<T>(script: string, what: string, timeoutMs = 15_000): Promise<T> {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+      const value = await this.execute<T>(script);
+      if (value) return value;
+      if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  screenshot(): Promise<string> {
+    return request(this.url('/screenshot'), 'GET');
+  }
+
+  async close(): Promise<void> {
+    await request(this.url(''), 'DELETE').catch(() => {});
+  }
+}
+
+export interface Driver {
+  session: Session;
+  home: string;
+  stop(): Promise<void>;
+}
+
+/** Starts WebKitWebDriver and a session on the host with a temporary HOME. */
+export async function startHost(options: { env?: Record<string, string>; args?: string[] } = {}): Promise<Driver> {
+  const home = mkdtempSync(join(tmpdir(), 'tovren-home-'));
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_RUNTIME_DIR: home,
+    ...options.env,
+  };
+  const driver: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  const base = `http://127.0.0.1:${port}`;
+  const stop = async () => {
+    driver.kill();
+    rmSync(home, { recursive: true, force: true });
+  };
+  try {
+    const until = Date.now() + 15_000;
+    for (;;) {
+      const ready = await request(`${base}/status`, 'GET').catch(() => null);
+      if (ready?.ready) break;
+      if (Date.now() > until) throw new Error('WebKitWebDriver did not start');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const created = await request(`${base}/session`, 'POST', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: hostBinary(), args: ['--automation', ...(options.args ?? [])] },
+        },
+      },
+    });
+    const session = new Session(base, created.sessionId);
+    return {
+      session,
+      home,
+      stop: async () => {
+        await session.close();
+        await stop();
+      },
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+/** Waits for the page to have loaded the interface. */
+export async function waitForPage(session: Session): Promise<void> {
+  await session.waitFor('return document.readyState === "complete" && !!window.__TOVREN_INTERNALS__', 'the page');
+}
+
+export const Keys = { Tab: '\uE004', Escape: '\uE00C', Enter: '\uE007', Control: '\uE009', Backspace: '\uE003' };

@@ -1,0 +1,70 @@
+// Debian's Chromium driven through playwright-core, one fresh browser per test file.
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type BrowserContext, type BrowserContextOptions, type Page } from 'playwright-core';
+
+export const CHROMIUM_PATH = '/usr/bin/chromium';
+
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+/** The hosted web build the suites drive; `npm run build` makes it. */
+export const DIST_DIR = fileURLToPath(new URL('../../../dist', import.meta.url));
+
+export function requireDist(): string {
+  if (!existsSync(`${DIST_DIR}/index.html`)) {
+    throw new Error(`no web build in ${DIST_DIR}: run "npm run build" first`);
+  }
+  return DIST_DIR;
+}
+
+/** A browser with its own temporary profile; every `newContext` starts with empty storage. */
+export function launchBrowser(): Promise<Browser> {
+  return chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS });
+}
+
+export interface WatchedPage {
+  context: BrowserContext;
+  page: Page;
+  /** Uncaught page errors and the page's own console errors, in order. */
+  errors: string[];
+  /** Requests that left the loopback host; each was answered empty instead. */
+  external: string[];
+}
+
+function isLoopback(url: URL): boolean {
+  return url.hostname === '127.0.0.1' || url.hostname === 'localhost' || url.hostname === '[::1]';
+}
+
+/**
+ * A page in a context of its own that records whatever goes wrong in it. The machine has no
+ * network: outside hosts (the web fonts) get an empty answer, so a test sees only its own faults.
+ */
+export async function openPage(browser: Browser, options: BrowserContextOptions = {}): Promise<WatchedPage> {
+  const context = await browser.newContext(options);
+  const external: string[] = [];
+  await context.route(
+    (url) => url.protocol.startsWith('http') && !isLoopback(url),
+    (route) => {
+      external.push(route.request().url());
+      return route.fulfill({ status: 200, body: '' });
+    },
+  );
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    // Chromium reports every answer with an error status this way; those are the servers' doing.
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) {
+      errors.push(message.text());
+    }
+  });
+  return { context, page, errors, external };
+}

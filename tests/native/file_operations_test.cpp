@@ -1,0 +1,189 @@
+#include "shell/core/file_operations.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovren::shell;
+using tovren::testing::TempFolder;
+
+std::string errorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(StrictUtf8, AcceptsOnlyWellFormedText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+  };
+  const std::vector<Case> cases{
+      {"empty", "", true},
+      {"ASCII", "plain text\n", true},
+      {"two, three and four byte forms", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"NUL characters", std::string("a\0b\0", 4), true},
+      {"invalid after a NUL", std::string("a\0\xFF", 3), false},
+      {"a lone continuation byte", "a\x80", false},
+      {"a truncated sequence at the end", "\xE2\x82", false},
+      {"an overlong slash", "\xC0\xAF", false},
+      {"a UTF-16 surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"Latin-1 text", "caf\xE9", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isStrictUtf8(c.bytes), c.valid) << c.what;
+}
+
+TEST(ReadTextFile, AnswersUtf8TextAndRefusesAnythingElse) {
+  TempFolder folder;
+  const std::string good = folder.file("good.txt", "na\xC3\xAFve\r\n");
+  const std::string bad = folder.file("bad.txt", "caf\xE9");
+  EXPECT_EQ(readTextFile(good), "na\xC3\xAFve\r\n");
+  EXPECT_EQ(errorOf([&] { readTextFile(bad); }), "cannot read " + bad + " as text: it is not valid UTF-8");
+  EXPECT_EQ(readFileBytes(bad), (std::vector<std::uint8_t>{'c', 'a', 'f', 0xE9}));
+  EXPECT_EQ(errorOf([&] { readTextFile(folder.at("missing.txt")); }),
+            "cannot read " + folder.at("missing.txt") + ": No such file or directory");
+}
+
+TEST(WriteFileAtomically, KeepsThePermissionsOfTheFileItReplaces) {
+  TempFolder folder;
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    const std::string path = folder.file("file-" + std::to_string(mode), "old");
+    chmod(path.c_str(), mode);
+    writeFileAtomically(path, "new contents");
+    EXPECT_EQ(TempFolder::contentsOf(path), "new contents");
+    EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+  }
+}
+
+TEST(WriteFileAtomically, GivesANewFileTheUsualPermissions) {
+  TempFolder folder;
+  const mode_t previous = umask(027);
+  writeFileAtomically(folder.at("new.txt"), "hello");
+  umask(previous);
+  EXPECT_EQ(TempFolder::contentsOf(folder.at("new.txt")), "hello");
+  EXPECT_EQ(modeOf(folder.at("new.txt")), 0640u);
+}
+
+TEST(WriteFileAtomically, WritesThroughASymlinkAndKeepsTheLink) {
+  TempFolder folder;
+  const std::string target = folder.file("target.txt", "old");
+  fs::create_symlink(target, folder.at("link.txt"));
+  writeFileAtomically(folder.at("link.txt"), "new");
+  EXPECT_TRUE(fs::is_symlink(folder.at("link.txt")));
+  EXPECT_EQ(TempFolder::contentsOf(target), "new");
+}
+
+// Each case makes the write fail and answers how to undo that.
+struct FailingWrite {
+  const char* what;
+  bool needsUnprivileged;  // root writes into any folder
+  std::function<std::function<void()>(const TempFolder&)> provoke;
+};
+
+TEST(WriteFileAtomically, LeavesTheOldFileIntactWhenTheWriteFails) {
+  const std::vector<FailingWrite> cases{
+      {"the file size limit is reached midway", false,
+       [](const TempFolder&) -> std::function<void()> {
+         rlimit previous{};
+         getrlimit(RLIMIT_FSIZE, &previous);
+         rlimit small = previous;
+         small.rlim_cur = 16;
+         setrlimit(RLIMIT_FSIZE, &small);
+         auto handler = std::signal(SIGXFSZ, SIG_IGN);
+         return [previous, handler] {
+           setrlimit(RLIMIT_FSIZE, &previous);
+           std::signal(SIGXFSZ, handler);
+         };
+       }},
+      {"the folder is not writable", true,
+       [](const TempFolder& folder) -> std::function<void()> {
+         const std::string dir = folder.at("dir");
+         chmod(dir.c_str(), 0555);
+         return [dir] { chmod(dir.c_str(), 0755); };
+       }},
+  };
+  for (const FailingWrite& c : cases) {
+    if (c.needsUnprivileged && geteuid() == 0) continue;
+    TempFolder folder;
+    fs::create_directory(folder.at("dir"));
+    const std::string path = folder.file("dir/file.txt", "the old contents");
+    const std::function<void()> undo = c.provoke(folder);
+    const std::string error = errorOf([&] { writeFileAtomically(path, std::string(4096, 'x')); });
+    undo();
+    EXPECT_EQ(error.rfind("cannot write " + path + ": ", 0), 0u) << c.what << ": " << error;
+    EXPECT_EQ(TempFolder::contentsOf(path), "the old contents") << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.at("dir")), fs::directory_iterator()), 1)
+        << c.what << ": a temporary file was left behind";
+  }
+}
+
+TEST(ReadDirectory, TellsFilesFoldersAndLinksApart) {
+  TempFolder folder;
+  folder.file("b.txt", "b");
+  fs::create_directory(folder.at("sub"));
+  fs::create_symlink(folder.at("b.txt"), folder.at("a-link"));
+  fs::create_symlink(folder.at("nowhere"), folder.at("dangling"));
+  std::vector<std::string> listed;
+  for (const DirEntry& e : readDirectory(folder.at(""))) {
+    listed.push_back(e.name + (e.isFile ? " file" : "") + (e.isDirectory ? " folder" : "") +
+                     (e.isSymlink ? " link" : ""));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"a-link file link", "b.txt file", "dangling link", "sub folder"}));
+}
+
+TEST(RemovePath, RemovesALinkButNotWhatItLeadsTo) {
+  TempFolder folder;
+  const std::string target = folder.file("target.txt", "keep");
+  fs::create_symlink(target, folder.at("link"));
+  removePath(folder.at("link"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder.at("link"))));
+  EXPECT_EQ(TempFolder::contentsOf(target), "keep");
+}
+
+TEST(RemovePath, RefusesAFolderThatIsNotEmpty) {
+  TempFolder folder;
+  fs::create_directory(folder.at("full"));
+  folder.file("full/inside.txt", "x");
+  EXPECT_EQ(errorOf([&] { removePath(folder.at("full")); }),
+            "cannot remove " + folder.at("full") + ": Directory not empty");
+  EXPECT_TRUE(fs::exists(folder.at("full/inside.txt")));
+}
+
+TEST(MakeDirectory, CreatesMissingParentsOnlyWhenRecursive) {
+  TempFolder folder;
+  EXPECT_EQ(errorOf([&] { makeDirectory(folder.at("a/b"), false); }),
+            "cannot create folder " + folder.at("a/b") + ": No such file or directory");
+  makeDirectory(folder.at("a/b"), true);
+  EXPECT_TRUE(fs::is_directory(folder.at("a/b")));
+  makeDirectory(folder.at("a/b"), true);  // already there
+  EXPECT_EQ(errorOf([&] { makeDirectory(folder.at("a/b"), false); }),
+            "cannot create folder " + folder.at("a/b") + ": File exists");
+  EXPECT_TRUE(pathExists(folder.at("a/b")));
+  EXPECT_FALSE(pathExists(folder.at("a/missing")));
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+// Deployment addresses, fixed at build time from config/deployment.json.
+import deployment from '../config/deployment.json';
+
+export const DEPLOYMENT = deployment;

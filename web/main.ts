@@ -1,0 +1,21 @@
+// Start-up: the platform is decided, the store applies the saved theme and accent,
+// the shells start loading the user, and the root component renders.
+import './styles.css';
+import { h, render } from 'preact';
+import { isMobileShell, isWeb, platformKind } from './shell/platform';
+import './shell/store';
+import { loadCurrentUser } from './account/service';
+import { AppRoot } from './shell/AppRoot';
+
+const ZOOM_LOCKED = 'width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no, viewport-fit=cover';
+
+// Says where the page runs, for whoever inspects it; nothing reads it back.
+document.documentElement.setAttribute('data-platform', platformKind);
+
+if (isMobileShell) document.querySelector('meta[name="viewport"]')?.setAttribute('content', ZOOM_LOCKED);
+
+// On the web the root asks for the user itself, once it has kept any join code.
+if (!isWeb) void loadCurrentUser();
+
+const root = document.getElementById('root');
+if (root) render(h(AppRoot, null), root);

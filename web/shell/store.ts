@@ -1,0 +1,375 @@
+// The shared state of the interface: workspace, interface state and the saved
+// preferences. Every action replaces a collection instead of changing it, so
+// readers of the signal see the change.
+import type { EditorView } from '@codemirror/view';
+import { batch, signal } from '@preact/signals';
+import type { LanguageId } from '../editor/languages';
+import { closeRepository, openRepository } from '../vcs/git';
+import { makeUntitled, openFolderEntry, type FileRecord, type FolderListing } from './files';
+import { baseName } from './paths';
+import { isMobileShell } from './platform';
+
+export { gitStatus, refreshGitStatus, repoRoot, repoRootOf, selectedGitFile } from '../vcs/git';
+export {
+  collabActive,
+  collabFile,
+  collabRole,
+  collabRoom,
+  collaborators,
+  endCollabSession,
+  linkRole,
+  linkViewAccess,
+  passcodeDraft,
+  shareUrl,
+  startCollabSession,
+  syncServerUrl,
+} from '../account/collabSession';
+
+export interface OpenTab {
+  path: string;
+  /** Edits not yet saved by an explicit save. */
+  dirty: boolean;
+}
+
+export interface RecentFile {
+  path: string;
+  /** When it was last opened, in milliseconds since the epoch. */
+  ts: number;
+}
+
+export type ViewId = 'editor' | 'diff' | 'devices';
+export type MobileTab = 'files' | 'editor' | 'changes' | 'sync';
+export type Theme = 'dark' | 'light';
+
+/** Caret position; both counted from 1. */
+export interface CursorPosition {
+  ln: number;
+  col: number;
+}
+
+export const DEFAULT_ACCENT = '#ff6400';
+export const NARROW_WIDTH = 640;
+const MAX_RECENT = 8;
+/** The sample project's file that every page starts with. */
+export const FIRST_SAMPLE_PATH = 'src/predict.ts';
+
+export const THEME_KEY = 'tovren.theme';
+export const ACCENT_KEY = 'tovren.accent';
+export const AUTO_SYNC_KEY = 'tovren.autoSync';
+
+export function readPref(key: string, fallback: string): string {
+  try {
+    return localStorage.getItem(key) ?? fallback;
+  } catch {
+    return fallback;
+  }
+}
+
+export function writePref(key: string, text: string): void {
+  try {
+    localStorage.setItem(key, text);
+  } catch {
+    // Storage refused: the value lives in memory for this page only.
+  }
+}
+
+function isNarrowWindow(): boolean {
+  const width = typeof window === 'undefined' ? 0 : window.innerWidth;
+  return width > 0 && width < NARROW_WIDTH;
+}
+
+// Any other stored text would match neither theme's rules and leave every colour unset.
+function savedTheme(): Theme {
+  return readPref(THEME_KEY, 'dark') === 'light' ? 'light' : 'dark';
+}
+
+export const theme = signal<Theme>(savedTheme());
+export const accent = signal(readPref(ACCENT_KEY, DEFAULT_ACCENT));
+export const narrow = signal(isNarrowWindow());
+
+export const autoSync = signal(readPref(AUTO_SYNC_KEY, 'true') !== 'false');
+
+export const sidebarOpen = signal(!isNarrowWindow());
+export const paletteOpen = signal(false);
+export const settingsOpen = signal(false);
+export const activeView = signal<ViewId>('editor');
+export const mobileTab = signal<MobileTab>('files');
+export const markdownMode = signal<'preview' | 'source'>('preview');
+export const diffLayout = signal<'split' | 'inline'>('split');
+export const cursorPosition = signal<CursorPosition>({ ln: 9, col: 28 });
+export const detectedLanguage = signal<LanguageId>('typescript');
+/** Pinned in the status bar's picker; null follows detection. */
+export const manualLanguage = signal<LanguageId | null>(null);
+export const versionHistoryRequest = signal(false);
+export const searchRequest = signal(false);
+export const currentEditor = signal<EditorView | null>(null);
+
+export const activePath = signal(FIRST_SAMPLE_PATH);
+export const openTabs = signal<OpenTab[]>([{ path: FIRST_SAMPLE_PATH, dirty: false }]);
+export const dirtyPaths = signal<ReadonlySet<string>>(new Set());
+export const buffers = signal<ReadonlyMap<string, string>>(new Map());
+export const fileRecords = signal<ReadonlyMap<string, FileRecord>>(new Map());
+export const openedFolder = signal<FolderListing | null>(null);
+/** Newest first. */
+export const recentFiles = signal<RecentFile[]>([]);
+export const demoDeletions = signal<ReadonlySet<string>>(new Set());
+/** Sample path as the sample project has it -> its current path. */
+export const demoRenames = signal<ReadonlyMap<string, string>>(new Map());
+/** Folders made in the interface; they exist only here, never on disk. */
+export const createdFolders = signal<ReadonlySet<string>>(new Set());
+
+export function applyTheme(value: string): void {
+  if (typeof document === 'undefined') return;
+  document.documentElement.setAttribute('data-theme', value);
+}
+
+export function applyAccent(colour: string): void {
+  if (typeof document === 'undefined') return;
+  document.documentElement.style.setProperty('--accent', colour);
+}
+
+export function setTheme(value: Theme): void {
+  theme.value = value;
+  applyTheme(value);
+  writePref(THEME_KEY, value);
+}
+
+export function setAccent(colour: string): void {
+  accent.value = colour;
+  applyAccent(colour);
+  writePref(ACCENT_KEY, colour);
+}
+
+export function setAutoSync(on: boolean): void {
+  autoSync.value = on;
+  writePref(AUTO_SYNC_KEY, on ? 'true' : 'false');
+}
+
+/** Follows the window width; the explorer keeps whatever state it had. */
+export function updateNarrow(): void {
+  const next = isNarrowWindow();
+  if (next !== narrow.value) narrow.value = next;
+}
+
+export function toggleSidebar(): void {
+  sidebarOpen.value = !sidebarOpen.value;
+}
+
+export function setView(view: ViewId): void {
+  activeView.value = view;
+}
+
+export function setActivePath(path: string): void {
+  activePath.value = path;
+}
+
+export function pushRecent(path: string): void {
+  const others = recentFiles.value.filter((entry) => entry.path !== path);
+  recentFiles.value = [{ path, ts: Date.now() }, ...others].slice(0, MAX_RECENT);
+}
+
+export function openPath(path: string): void {
+  batch(() => {
+    if (!openTabs.value.some((tab) => tab.path === path)) {
+      openTabs.value = [...openTabs.value, { path, dirty: dirtyPaths.value.has(path) }];
+    }
+    activePath.value = path;
+    activeView.value = 'editor';
+    if (narrow.value) sidebarOpen.value = false;
+    if (isMobileShell) mobileTab.value = 'editor';
+    pushRecent(path);
+  });
+}
+
+export function setBuffer(path: string, text: string): void {
+  buffers.value = new Map(buffers.value).set(path, text);
+}
+
+export function getBuffer(path: string): string | null {
+  return buffers.value.get(path) ?? null;
+}
+
+/** A new empty file, opened at once; in a folder when one is given. Nothing is written anywhere. */
+export function newUntitledFile(folder?: string): FileRecord {
+  const record = makeUntitled();
+  const path = folder ? `${folder.replace(/\/+$/, '')}/${record.name}` : record.path;
+  setBuffer(path, '');
+  openPath(path);
+  return { ...record, path };
+}
+
+export function normalizeFolderPath(text: string): string {
+  return text
+    .trim()
+    .replace(/\\/g, '/')
+    .split('/')
+    .map((segment) => segment.trim())
+    .filter((segment) => segment !== '')
+    .join('/');
+}
+
+export function createFolder(text: string): string | null {
+  const folder = normalizeFolderPath(text);
+  if (!folder) return null;
+  createdFolders.value = new Set(createdFolders.value).add(folder);
+  return folder;
+}
+
+export function deleteFolder(folder: string): void {
+  const inside = `${folder}/`;
+  createdFolders.value = new Set(
+    [...createdFolders.value].filter((path) => path !== folder && !path.startsWith(inside)),
+  );
+  for (const path of [...buffers.value.keys()]) {
+    if (path.startsWith(inside)) closePath(path);
+  }
+}
+
+export function storeFileRecord(record: FileRecord): void {
+  fileRecords.value = new Map(fileRecords.value).set(record.path, record);
+}
+
+export function getFileRecord(path: string): FileRecord | undefined {
+  return fileRecords.value.get(path);
+}
+
+export function openFileRecord(record: FileRecord): void {
+  batch(() => {
+    setBuffer(record.path, record.content);
+    // Only a record with a handle can be written again without asking.
+    if (record.handle != null) storeFileRecord(record);
+    openPath(record.path);
+  });
+}
+
+// A rename onto a path the workspace already holds would overwrite that file's text.
+function canRename(oldPath: string, newPath: string): boolean {
+  if (!newPath || newPath === oldPath) return false;
+  return (
+    !buffers.value.has(newPath) &&
+    !fileRecords.value.has(newPath) &&
+    !openTabs.value.some((tab) => tab.path === newPath)
+  );
+}
+
+/** Moves the workspace state of a file to a new path; nothing is renamed on disk. */
+export function renamePath(oldPath: string, newPath: string): void {
+  if (!canRename(oldPath, newPath)) return;
+  const name = baseName(newPath);
+  batch(() => {
+    if (buffers.value.has(oldPath)) {
+      const next = new Map(buffers.value);
+      const text = next.get(oldPath) as string;
+      next.delete(oldPath);
+      buffers.value = next.set(newPath, text);
+    }
+    const record = fileRecords.value.get(oldPath);
+    if (record) {
+      const next = new Map(fileRecords.value);
+      next.delete(oldPath);
+      fileRecords.value = next.set(newPath, { ...record, name, path: newPath });
+    }
+    if (openTabs.value.some((tab) => tab.path === oldPath)) {
+      openTabs.value = openTabs.value.map((tab) => (tab.path === oldPath ? { ...tab, path: newPath } : tab));
+    }
+    if (dirtyPaths.value.has(oldPath)) {
+      const next = new Set(dirtyPaths.value);
+      next.delete(oldPath);
+      dirtyPaths.value = next.add(newPath);
+    }
+    const folder = openedFolder.value;
+    if (folder?.entries.some((entry) => entry.path === oldPath)) {
+      openedFolder.value = {
+        ...folder,
+        entries: folder.entries.map((entry) => (entry.path === oldPath ? { name, path: newPath } : entry)),
+      };
+    }
+    if (activePath.value === oldPath) activePath.value = newPath;
+  });
+}
+
+function without<T>(set: ReadonlySet<T>, item: T): ReadonlySet<T> {
+  if (!set.has(item)) return set;
+  const next = new Set(set);
+  next.delete(item);
+  return next;
+}
+
+function withoutKey<K, V>(map: ReadonlyMap<K, V>, key: K): ReadonlyMap<K, V> {
+  if (!map.has(key)) return map;
+  const next = new Map(map);
+  next.delete(key);
+  return next;
+}
+
+/** Drops a file from the workspace; the neighbouring tab becomes active. */
+export function closePath(path: string): void {
+  batch(() => {
+    buffers.value = withoutKey(buffers.value, path);
+    fileRecords.value = withoutKey(fileRecords.value, path);
+    dirtyPaths.value = without(dirtyPaths.value, path);
+    const folder = openedFolder.value;
+    if (folder?.entries.some((entry) => entry.path === path)) {
+      openedFolder.value = { ...folder, entries: folder.entries.filter((entry) => entry.path !== path) };
+    }
+    const index = openTabs.value.findIndex((tab) => tab.path === path);
+    const remaining = openTabs.value.filter((tab) => tab.path !== path);
+    if (index >= 0) openTabs.value = remaining;
+    if (activePath.value === path && remaining.length > 0) {
+      const next = index >= 0 && index < remaining.length ? remaining[index] : remaining[remaining.length - 1];
+      activePath.value = next.path;
+    }
+  });
+}
+
+export function renameDemoFile(oldPath: string, newPath: string): void {
+  if (!canRename(oldPath, newPath)) return;
+  const earlier = [...demoRenames.value].find(([, current]) => current === oldPath);
+  const samplePath = earlier ? earlier[0] : oldPath;
+  batch(() => {
+    demoRenames.value = new Map(demoRenames.value).set(samplePath, newPath);
+    renamePath(oldPath, newPath);
+  });
+}
+
+export function deleteDemoFile(path: string): void {
+  batch(() => {
+    demoDeletions.value = new Set(demoDeletions.value).add(path);
+    closePath(path);
+  });
+}
+
+/** Opens an entry of the opened folder; a file that cannot be read opens empty. */
+export async function openEntry(path: string): Promise<void> {
+  if (buffers.value.has(path)) {
+    openPath(path);
+    return;
+  }
+  const record = await openFolderEntry(path);
+  if (record) {
+    openFileRecord(record);
+  } else {
+    batch(() => {
+      setBuffer(path, '');
+      openPath(path);
+    });
+  }
+}
+
+export function setOpenedFolder(listing: FolderListing): void {
+  batch(() => {
+    openedFolder.value = listing;
+    openRepository(listing);
+  });
+}
+
+/** Forgets the opened folder; its buffers and tabs stay. */
+export function closeFolder(): void {
+  batch(() => {
+    openedFolder.value = null;
+    closeRepository();
+  });
+}
+
+applyTheme(theme.value);
+applyAccent(accent.value);
