@@ -1,6 +1,7 @@
 import { defineConfig, type Plugin } from 'vite';
 import { fileURLToPath } from 'node:url';
 import { deploymentFiles } from './deploy/deploymentFiles';
+import { fontLinks } from './web/fontLinks';
 
 const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 
@@ -20,7 +21,7 @@ function hostedDeploymentFiles(): Plugin {
 export default defineConfig({
   root: here('./web'),
   base: '/',
-  plugins: [hostedDeploymentFiles()],
+  plugins: [fontLinks(), hostedDeploymentFiles()],
   build: {
     outDir: here('./dist'),
     emptyOutDir: true,

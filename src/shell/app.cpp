@@ -126,9 +126,29 @@ void App::emit(const std::string& event, const Json& payload) {
 
 void App::emitTo(std::string_view windowLabel, const std::string& event, const Json& payload) {
   Window* target = window(windowLabel);
-  if (!target) return;
-  target->evaluate("window.__TOVREN_INTERNALS__ && window.__TOVREN_INTERNALS__.dispatchEvent(" +
-                   dumpJson(Json(event)) + ", " + dumpJson(payload) + ")");
+  const auto forWindow = listeners_.find(windowLabel);
+  if (!target || forWindow == listeners_.end()) return;
+  const auto forEvent = forWindow->second.find(event);
+  if (forEvent == forWindow->second.end()) return;
+  const std::string text = dumpJson(payload);
+  for (const std::int64_t id : forEvent->second)
+    target->evaluate("window.__TOVREN_INTERNALS__.runCallback(" + std::to_string(id) + ", " + text + ")");
+}
+
+void App::addListener(std::string_view windowLabel, const std::string& event, std::int64_t callbackId) {
+  listeners_[std::string(windowLabel)][event].insert(callbackId);
+}
+
+void App::removeListener(std::string_view windowLabel, const std::string& event, std::int64_t callbackId) {
+  const auto forWindow = listeners_.find(windowLabel);
+  if (forWindow == listeners_.end()) return;
+  const auto forEvent = forWindow->second.find(event);
+  if (forEvent == forWindow->second.end()) return;
+  forEvent->second.erase(callbackId);
+}
+
+void App::clearListeners(std::string_view windowLabel) {
+  if (const auto forWindow = listeners_.find(windowLabel); forWindow != listeners_.end()) listeners_.erase(forWindow);
 }
 
 void App::createWindows() {

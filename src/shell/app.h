@@ -5,7 +5,10 @@
 #include "shell/core/fs_scope.h"
 #include "shell/module.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,11 @@ class App {
 
   void windowClosed(Window& window);
 
+  // Page callbacks that listen for an event, per window; a new page starts with none.
+  void addListener(std::string_view windowLabel, const std::string& event, std::int64_t callbackId);
+  void removeListener(std::string_view windowLabel, const std::string& event, std::int64_t callbackId);
+  void clearListeners(std::string_view windowLabel);
+
  private:
   void createWindows();
 
@@ -54,6 +62,8 @@ class App {
   CommandHandler handler_;
   FsScope fsScope_;
   std::vector<std::unique_ptr<Window>> windows_;
+  // window label -> event -> callback ids
+  std::map<std::string, std::map<std::string, std::set<std::int64_t>>, std::less<>> listeners_;
 };
 
 }  // namespace tovren::shell

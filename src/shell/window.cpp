@@ -117,6 +117,7 @@ Window::Window(App& app, const config::WindowDefinition& definition, WebKitWebCo
   }
   g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPress), this);
   g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
 
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
@@ -216,6 +217,12 @@ gboolean Window::onScriptMessage(WebKitUserContentManager*, JSCValue* value, Web
   }
   window->app_.dispatch(*window, message, answer);
   return TRUE;
+}
+
+void Window::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // The callbacks of the previous page are gone with it.
+  auto* window = static_cast<Window*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED) window->app_.clearListeners(window->label_);
 }
 
 void Window::onViewClose(WebKitWebView*, gpointer self) { static_cast<Window*>(self)->close(); }

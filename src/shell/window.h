@@ -45,6 +45,7 @@ class Window {
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self);
   static void onViewClose(WebKitWebView*, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   void addResizeEdges(GtkOverlay* overlay);
 

@@ -1,7 +1,5 @@
 #include "shell/core/file_operations.h"
 
-#include "temp_folder.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "temp_folder.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(WriteFileAtomically, WritesThroughASymlinkAndKeepsTheLink) {
 // Each case makes the write fail and answers how to undo that.
 struct FailingWrite {
   const char* what;
-  bool needsUnprivileged;  // root writes into any folder
+  bool needsUnprivileged;  // root may write anywhere
   std::function<std::function<void()>(const TempFolder&)> provoke;
 };
 
@@ -124,6 +124,12 @@ TEST(WriteFileAtomically, LeavesTheOldFileIntactWhenTheWriteFails) {
          const std::string dir = folder.at("dir");
          chmod(dir.c_str(), 0555);
          return [dir] { chmod(dir.c_str(), 0755); };
+       }},
+      {"the file is write-protected", true,
+       [](const TempFolder& folder) -> std::function<void()> {
+         const std::string file = folder.at("dir/file.txt");
+         chmod(file.c_str(), 0444);
+         return [file] { chmod(file.c_str(), 0644); };
        }},
   };
   for (const FailingWrite& c : cases) {

@@ -1,12 +1,12 @@
 #include "shell/core/line_reader.h"
 
-#include "temp_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "temp_folder.h"
 
 namespace {
 

@@ -15,6 +15,8 @@ function fakeShell(answer: (cmd: string, args: Record<string, unknown>) => Promi
       return nextId;
     }),
     unregisterCallback: vi.fn((id: number) => void callbacks.delete(id)),
+    runCallback: (id: number, payload: unknown) => callbacks.get(id)?.(payload),
+    metadata: { currentWindow: { label: 'main' } },
   } satisfies TovrenInternals;
   window.__TOVREN_INTERNALS__ = bridge;
   return { bridge, fire: (id: number, payload: unknown) => callbacks.get(id)?.(payload), callbacks };

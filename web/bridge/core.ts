@@ -9,6 +9,9 @@ export interface TovrenInternals {
   registerCallback(callback: (payload: unknown) => void): number;
   /** Forgets a callback kept by `registerCallback`. */
   unregisterCallback(id: number): void;
+  /** Runs a kept callback; the host calls it with the payload of an event the callback listens for. */
+  runCallback(id: number, payload: unknown): void;
+  metadata: { currentWindow: { label: string } };
 }
 
 declare global {

@@ -4,7 +4,7 @@
 export type PlatformKind = 'desktopShell' | 'mobileShell' | 'web';
 
 /** The two globals our shell's start script defines on every page it loads. */
-export const SHELL_GLOBALS = ['__TOVREN_INTERNALS__', '__TOVREN_IPC__'] as const;
+const SHELL_GLOBALS = ['__TOVREN_INTERNALS__', '__TOVREN_IPC__'] as const;
 
 const MOBILE_AGENT = /Android|iPhone|iPad|iPod|Mobile/i;
 const MOBILE_MAX_WIDTH = 820;

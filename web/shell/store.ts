@@ -53,9 +53,9 @@ const MAX_RECENT = 8;
 /** The sample project's file that every page starts with. */
 export const FIRST_SAMPLE_PATH = 'src/predict.ts';
 
-export const THEME_KEY = 'tovren.theme';
-export const ACCENT_KEY = 'tovren.accent';
-export const AUTO_SYNC_KEY = 'tovren.autoSync';
+const THEME_KEY = 'tovren.theme';
+const ACCENT_KEY = 'tovren.accent';
+const AUTO_SYNC_KEY = 'tovren.autoSync';
 
 export function readPref(key: string, fallback: string): string {
   try {
@@ -118,7 +118,7 @@ export const demoRenames = signal<ReadonlyMap<string, string>>(new Map());
 /** Folders made in the interface; they exist only here, never on disk. */
 export const createdFolders = signal<ReadonlySet<string>>(new Set());
 
-export function applyTheme(value: string): void {
+export function applyTheme(value: Theme): void {
   if (typeof document === 'undefined') return;
   document.documentElement.setAttribute('data-theme', value);
 }

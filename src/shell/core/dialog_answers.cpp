@@ -44,9 +44,11 @@ DialogAnswers DialogAnswers::parse(std::string_view text) {
 }
 
 Json DialogAnswers::next(std::string_view kind) {
-  if (entries_.empty()) throw std::runtime_error("no dialog answer left for a dialog of kind \"" + std::string(kind) + "\"");
+  if (entries_.empty())
+    throw std::runtime_error("no dialog answer left for a dialog of kind \"" + std::string(kind) + "\"");
   if (entries_.front().kind != kind)
-    throw std::runtime_error("the next dialog answer is for \"" + entries_.front().kind + "\", not \"" + std::string(kind) + "\"");
+    throw std::runtime_error("the next dialog answer is for \"" + entries_.front().kind + "\", not \"" +
+                             std::string(kind) + "\"");
   Json answer = std::move(entries_.front().answer);
   entries_.pop_front();
   return answer;

@@ -133,6 +133,8 @@ void writeFileAtomically(const std::string& path, std::string_view contents) {
   const bool replacing = ::stat(target.c_str(), &existing) == 0;
   if (!replacing && errno != ENOENT) throwFileError("cannot write", path, errno);
   if (replacing && S_ISDIR(existing.st_mode)) throwFileError("cannot write", path, EISDIR);
+  // Renaming over a file needs only the folder's permission; a write-protected file stays protected.
+  if (replacing && ::access(target.c_str(), W_OK) != 0) throwFileError("cannot write", path, errno);
 
   const std::string folder = folderOf(target);
   TemporaryFile temporary{folder + "/.tovren-write-XXXXXX"};

@@ -1,9 +1,9 @@
 #include "shell/core/line_reader.h"
 
-#include "shell/core/file_operations.h"
-
 #include <cerrno>
 #include <cstdlib>
+
+#include "shell/core/file_operations.h"
 
 namespace tovren::shell {
 
@@ -21,8 +21,7 @@ struct LineBuffer {
 
 }  // namespace
 
-LineReader::LineReader(std::string path)
-    : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rbe")) {
+LineReader::LineReader(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rbe")) {
   if (!file_) throwFileError("cannot read", path_, errno);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shell/module.h"
-
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "shell/module.h"
 
 // Reading a command's argument record. A missing or mistyped argument throws,
 // and the shell rejects the call with the text before the command does anything.
@@ -12,7 +12,8 @@ namespace tovren::shell::modules {
 
 inline const std::string& requireString(const Json& args, const char* key) {
   const auto found = args.find(key);
-  if (found == args.end() || !found->is_string()) throw std::runtime_error(std::string("missing string argument ") + key);
+  if (found == args.end() || !found->is_string())
+    throw std::runtime_error(std::string("missing string argument ") + key);
   return found->get_ref<const std::string&>();
 }
 

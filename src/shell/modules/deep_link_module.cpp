@@ -1,10 +1,10 @@
 #include "shell/modules/deep_link_module.h"
 
+#include <glib.h>
+
 #include "shell/app.h"
 #include "shell/gobject_ptr.h"
 #include "shell/modules/modules.h"
-
-#include <glib.h>
 
 namespace tovren::shell::modules {
 

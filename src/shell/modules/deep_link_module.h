@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shell/module.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/module.h"
 
 namespace tovren::shell::modules {
 

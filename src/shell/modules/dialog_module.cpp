@@ -39,8 +39,8 @@ struct PendingMessage {
 // drops its reply, which then tells the page so.
 template <typename Data>
 void connectWithData(gpointer instance, const char* signal, GCallback callback, Data* data) {
-  g_signal_connect_data(instance, signal, callback, data, [](gpointer d, GClosure*) { delete static_cast<Data*>(d); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      instance, signal, callback, data, [](gpointer d, GClosure*) { delete static_cast<Data*>(d); }, GConnectFlags{});
 }
 
 // What the user picked joins the fs scope until the program ends, then goes to the page:
@@ -118,10 +118,10 @@ void onMessageResponse(GtkDialog* dialog, gint response, gpointer data) {
 
 void showMessage(GtkWindow* parent, const ReplyPtr& reply, bool confirm, const std::string& message,
                  const std::string& title) {
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
-      message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                             confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   connectWithData(dialog, "response", G_CALLBACK(onMessageResponse), new PendingMessage{reply, confirm});
   gtk_widget_show(dialog);

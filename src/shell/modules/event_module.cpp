@@ -1,6 +1,8 @@
 #include "shell/app.h"
 #include "shell/modules/modules.h"
 
+#include <stdexcept>
+
 namespace tovren::shell::modules {
 
 namespace {
@@ -11,28 +13,32 @@ const std::string& requireString(const Json& args, const char* key) {
   return found->get_ref<const std::string&>();
 }
 
-// Page listeners are kept by the page's bridge; the host raises every event in every page.
+std::int64_t requireCallback(const Json& args) {
+  const auto found = args.find("handler");
+  if (found == args.end() || !found->is_number_integer()) throw std::runtime_error("missing callback id handler");
+  return found->get<std::int64_t>();
+}
+
+// Each listening page callback gets the payloads of its event from the host.
 class EventModule final : public Module {
  public:
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
     if (command == "listen") {
-      requireString(args, "event");
-      reply->resolve(args.value("handler", Json()));
+      context.app.addListener(context.windowLabel, requireString(args, "event"), requireCallback(args));
     } else if (command == "unlisten") {
-      requireString(args, "event");
-      reply->resolve(Json());
+      context.app.removeListener(context.windowLabel, requireString(args, "event"), requireCallback(args));
     } else if (command == "emit") {
       context.app.emit(requireString(args, "event"), args.value("payload", Json()));
-      reply->resolve(Json());
     } else if (command == "emit_to") {
       const Json& target = args.value("target", Json());
-      const std::string label = target.is_string() ? target.get<std::string>()
-                                : target.is_object() ? target.value("label", std::string()) : std::string();
+      const std::string label = target.is_string()   ? target.get<std::string>()
+                                : target.is_object() ? target.value("label", std::string())
+                                                     : std::string();
       context.app.emitTo(label, requireString(args, "event"), args.value("payload", Json()));
-      reply->resolve(Json());
     } else {
       return false;
     }
+    reply->resolve(Json());
     return true;
   }
 };

@@ -1,10 +1,3 @@
-#include "shell/app.h"
-#include "shell/core/file_operations.h"
-#include "shell/core/line_reader.h"
-#include "shell/gobject_ptr.h"
-#include "shell/modules/arguments.h"
-#include "shell/modules/modules.h"
-
 #include <gio/gio.h>
 
 #include <cstdint>
@@ -12,6 +5,13 @@
 #include <map>
 #include <mutex>
 #include <optional>
+
+#include "shell/app.h"
+#include "shell/core/file_operations.h"
+#include "shell/core/line_reader.h"
+#include "shell/gobject_ptr.h"
+#include "shell/modules/arguments.h"
+#include "shell/modules/modules.h"
 
 namespace tovren::shell::modules {
 
@@ -126,8 +126,10 @@ class FsModule final : public Module {
  private:
   // Arguments are read here, on the main thread, so a bad call fails before any work starts.
   std::optional<Work> workFor(std::string_view command, const Json& args, FsScope& scope) {
-    if (command == "read_text_file") return onPath(scope, args, [](const std::string& path) { return Json(readTextFile(path)); });
-    if (command == "read_file") return onPath(scope, args, [](const std::string& path) { return Json(readFileBytes(path)); });
+    if (command == "read_text_file")
+      return onPath(scope, args, [](const std::string& path) { return Json(readTextFile(path)); });
+    if (command == "read_file")
+      return onPath(scope, args, [](const std::string& path) { return Json(readFileBytes(path)); });
     if (command == "write_text_file") {
       return onPath(scope, args, [contents = requireString(args, "contents")](const std::string& path) {
         writeFileAtomically(path, contents);
@@ -164,7 +166,8 @@ class FsModule final : public Module {
   // The scope is checked on the worker, right before the disk is touched.
   static Work onPath(FsScope& scope, const Json& args, std::function<Json(const std::string&)> operation) {
     return [&scope, path = requireString(args, "path"), operation = std::move(operation)] {
-      if (!scope.allows(path)) throw std::runtime_error("access to " + path + " is not allowed: it lies outside the file-system scope");
+      if (!scope.allows(path))
+        throw std::runtime_error("access to " + path + " is not allowed: it lies outside the file-system scope");
       return operation(path);
     };
   }

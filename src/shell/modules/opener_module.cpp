@@ -1,10 +1,10 @@
+#include <gtk/gtk.h>
+
 #include "shell/app.h"
 #include "shell/gobject_ptr.h"
 #include "shell/modules/arguments.h"
 #include "shell/modules/modules.h"
 #include "shell/start_scripts.h"
-
-#include <gtk/gtk.h>
 
 namespace tovren::shell::modules {
 

@@ -1,12 +1,12 @@
-// The page side of the script bridge: commands out, events in.
+// The page side of the script bridge: commands out, callbacks in.
 (() => {
   'use strict';
   if (window.__TOVREN_INTERNALS__) return;
   const handler = window.webkit.messageHandlers.tovren;
   const ipc = (message) => handler.postMessage(message);
   const errorText = (e) => (typeof e === 'string' ? e : e && e.message ? e.message : String(e));
-  const listeners = new Map();
-  let nextListenerId = 1;
+  const callbacks = new Map();
+  let nextCallbackId = 1;
 
   function invoke(cmd, args = {}) {
     return ipc({ cmd, args }).catch((e) => {
@@ -14,30 +14,24 @@
     });
   }
 
-  async function listen(event, callback) {
-    const id = nextListenerId++;
-    let forEvent = listeners.get(event);
-    if (!forEvent) listeners.set(event, (forEvent = new Map()));
-    forEvent.set(id, callback);
-    await invoke('plugin:event|listen', { event, handler: id });
-    return () => unlisten(event, id);
+  function registerCallback(callback) {
+    const id = nextCallbackId++;
+    callbacks.set(id, callback);
+    return id;
   }
 
-  function unlisten(event, id) {
-    const forEvent = listeners.get(event);
-    if (!forEvent || !forEvent.delete(id)) return Promise.resolve();
-    return invoke('plugin:event|unlisten', { event, eventId: id });
+  function unregisterCallback(id) {
+    callbacks.delete(id);
   }
 
-  function dispatchEvent(event, payload) {
-    const forEvent = listeners.get(event);
-    if (!forEvent) return;
-    for (const [id, callback] of [...forEvent]) {
-      try {
-        callback({ event, id, payload });
-      } catch {
-        // a failing listener must not stop the others
-      }
+  // Called by the host with a registered callback's id.
+  function runCallback(id, payload) {
+    const callback = callbacks.get(id);
+    if (!callback) return;
+    try {
+      callback(payload);
+    } catch {
+      // a failing callback must not stop the host's other calls
     }
   }
 
@@ -46,9 +40,9 @@
     value: Object.freeze({
       metadata: Object.freeze({ currentWindow: Object.freeze({ label: __TOVREN_WINDOW_LABEL__ }) }),
       invoke,
-      listen,
-      unlisten,
-      dispatchEvent,
+      registerCallback,
+      unregisterCallback,
+      runCallback,
     }),
   });
 })();

@@ -67,3 +67,32 @@ describe('the desktop host', () => {
     expect(answer).toEqual(['Tovren', '0.2.3']);
   });
 });
+
+describe('host events', () => {
+  let host: Driver;
+  beforeAll(async () => {
+    host = await startHost();
+    await waitForPage(host.session);
+  });
+  afterAll(() => host?.stop());
+
+  it('delivers an emitted event to the listening callback only, until it stops listening', async () => {
+    const received = await host.session.executeAsync<unknown[]>(`
+      const done = arguments[arguments.length - 1];
+      const t = window.__TOVREN_INTERNALS__;
+      const got = [];
+      const a = t.registerCallback((p) => got.push(['a', p]));
+      const b = t.registerCallback((p) => got.push(['b', p]));
+      (async () => {
+        await t.invoke('plugin:event|listen', { event: 'ping', handler: a });
+        await t.invoke('plugin:event|listen', { event: 'other', handler: b });
+        await t.invoke('plugin:event|emit', { event: 'ping', payload: { n: 1 } });
+        await t.invoke('plugin:event|unlisten', { event: 'ping', handler: a });
+        await t.invoke('plugin:event|emit', { event: 'ping', payload: { n: 2 } });
+        await new Promise((r) => setTimeout(r, 200));
+        done(got);
+      })().catch((e) => done([String(e)]));
+    `);
+    expect(received).toEqual([['a', { n: 1 }]]);
+  });
+});

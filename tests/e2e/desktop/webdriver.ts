@@ -138,9 +138,12 @@ export async function startHost(options: { env?: Record<string, string>; args?: 
   };
   const driver: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
+  const exited = new Promise<void>((resolve) => driver.once('exit', () => resolve()));
   const stop = async () => {
     driver.kill();
-    rmSync(home, { recursive: true, force: true });
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 5_000))]);
+    // The host may still be writing its caches for a moment after the driver is gone.
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   };
   try {
     const until = Date.now() + 15_000;
