@@ -212,13 +212,16 @@ describe('caret and keys', () => {
     expect(cursors.at(-1)).toEqual(position);
   });
 
-  it('arrow keys clear the suggestion and the hint and still report the caret', () => {
+  it.each<[string, () => void, CursorPosition]>([
+    ['an arrow key', () => expect(press('ArrowRight')).toBe(true), { ln: 1, col: 11 }],
+    ['a click on the caret itself', () => view.dispatch({ selection: { anchor: 9 } }), { ln: 1, col: 10 }],
+  ])('%s clears the suggestion and the hint and still reports the caret', (_name, move, position) => {
     make('let count = 0;\ncount += 1;\n', 9);
     showGhostText(view, ' = 2');
     showHint({ from: 15, to: 20, kind: 'identifier' });
-    expect(press('ArrowRight')).toBe(true);
+    move();
     expect([ghost(), hint()]).toEqual([null, null]);
-    expect(cursors.at(-1)).toEqual({ ln: 1, col: 11 });
+    expect(cursors.at(-1)).toEqual(position);
   });
 
   it.each<[string, () => void, string, { anchor: number; head: number }, boolean]>([

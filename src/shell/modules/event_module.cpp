@@ -1,4 +1,5 @@
 #include "shell/app.h"
+#include "shell/modules/arguments.h"
 #include "shell/modules/modules.h"
 
 #include <stdexcept>
@@ -6,12 +7,6 @@
 namespace tovren::shell::modules {
 
 namespace {
-
-const std::string& requireString(const Json& args, const char* key) {
-  const auto found = args.find(key);
-  if (found == args.end() || !found->is_string()) throw std::runtime_error(std::string("missing string argument ") + key);
-  return found->get_ref<const std::string&>();
-}
 
 std::int64_t requireCallback(const Json& args) {
   const auto found = args.find("handler");

@@ -1,30 +1,25 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHost, waitForPage, type Driver } from './webdriver';
+import { describe, expect, it } from 'vitest';
+import { useHost } from './webdriver';
 
 describe('the desktop host', () => {
-  let host: Driver;
-  beforeAll(async () => {
-    host = await startHost();
-    await waitForPage(host.session);
-  });
-  afterAll(() => host?.stop());
+  const host = useHost();
 
   it('opens window "Tovren" at 1140 by 720 on the embedded index page', async () => {
-    expect(await host.session.title()).toBe('Tovren');
-    expect(await host.session.currentUrl()).toBe('app://localhost/index.html');
-    const inner = await host.session.execute<number[]>('return [window.innerWidth, window.innerHeight]');
+    expect(await host().session.title()).toBe('Tovren');
+    expect(await host().session.currentUrl()).toBe('app://localhost/index.html');
+    const inner = await host().session.execute<number[]>('return [window.innerWidth, window.innerHeight]');
     expect(inner).toEqual([1140, 720]);
   });
 
   it('defines the bridge globals', async () => {
-    const kinds = await host.session.execute<string[]>(
+    const kinds = await host().session.execute<string[]>(
       'return [typeof window.__TOVREN_INTERNALS__.invoke, typeof window.__TOVREN_IPC__, window.__TOVREN_INTERNALS__.metadata.currentWindow.label]',
     );
     expect(kinds).toEqual(['function', 'function', 'main']);
   });
 
   it('serves HTML with the content-security policy and blocks inline scripts', async () => {
-    const answer = await host.session.executeAsync<{ html: string | null; js: string | null; inlineRan: boolean }>(`
+    const answer = await host().session.executeAsync<{ html: string | null; js: string | null; inlineRan: boolean }>(`
       const done = arguments[arguments.length - 1];
       (async () => {
         const page = await fetch('/app');
@@ -50,7 +45,7 @@ describe('the desktop host', () => {
     ['a message without a command name', "__TOVREN_IPC__({ args: {} })", 'invalid bridge message: missing command name'],
     ['arguments that are not an object', "__TOVREN_IPC__({ cmd: 'git_status', args: [1] })", 'invalid bridge message: arguments of git_status must be an object'],
   ])('rejects %s with a clear text', async (_what, call, message) => {
-    const answer = await host.session.executeAsync<string>(`
+    const answer = await host().session.executeAsync<string>(`
       const done = arguments[arguments.length - 1];
       const { invoke } = window.__TOVREN_INTERNALS__;
       Promise.resolve().then(() => ${call}).then(() => done('resolved'), (e) => done(typeof e === 'string' ? e : e.message));
@@ -59,7 +54,7 @@ describe('the desktop host', () => {
   });
 
   it('answers the application name and version', async () => {
-    const answer = await host.session.executeAsync<string[]>(`
+    const answer = await host().session.executeAsync<string[]>(`
       const done = arguments[arguments.length - 1];
       const { invoke } = window.__TOVREN_INTERNALS__;
       Promise.all([invoke('plugin:app|name'), invoke('plugin:app|version')]).then(done, (e) => done([String(e)]));
@@ -69,15 +64,10 @@ describe('the desktop host', () => {
 });
 
 describe('host events', () => {
-  let host: Driver;
-  beforeAll(async () => {
-    host = await startHost();
-    await waitForPage(host.session);
-  });
-  afterAll(() => host?.stop());
+  const host = useHost();
 
   it('delivers an emitted event to the listening callback only, until it stops listening', async () => {
-    const received = await host.session.executeAsync<unknown[]>(`
+    const received = await host().session.executeAsync<unknown[]>(`
       const done = arguments[arguments.length - 1];
       const t = window.__TOVREN_INTERNALS__;
       const got = [];

@@ -1,5 +1,6 @@
 // A small W3C WebDriver client for WebKitWebDriver driving the real host.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { afterAll, beforeAll } from 'vitest';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -181,3 +182,17 @@ export async function waitForPage(session: Session): Promise<void> {
 }
 
 export const Keys = { Tab: '\uE004', Escape: '\uE00C', Enter: '\uE007', Control: '\uE009', Backspace: '\uE003' };
+
+/** Starts one host for the enclosing suite and stops it afterwards; call inside describe(). */
+export function useHost(options: Parameters<typeof startHost>[0] = {}): () => Driver {
+  let host: Driver | undefined;
+  beforeAll(async () => {
+    host = await startHost(options);
+    await waitForPage(host.session);
+  });
+  afterAll(() => host?.stop());
+  return () => {
+    if (!host) throw new Error('the host did not start');
+    return host;
+  };
+}
