@@ -137,13 +137,17 @@ export async function startHost(options: { env?: Record<string, string>; args?: 
     XDG_RUNTIME_DIR: home,
     ...options.env,
   };
-  const driver: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  const driver: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore', detached: true });
   const base = `http://127.0.0.1:${port}`;
   const exited = new Promise<void>((resolve) => driver.once('exit', () => resolve()));
   const stop = async () => {
-    driver.kill();
+    // The driver's own group holds the host and its web processes too.
+    try {
+      process.kill(-driver.pid!, 'SIGTERM');
+    } catch {
+      // already gone
+    }
     await Promise.race([exited, new Promise((r) => setTimeout(r, 5_000))]);
-    // The host may still be writing its caches for a moment after the driver is gone.
     rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   };
   try {
