@@ -1,43 +1,30 @@
 // The ghost-text and jump-hint widgets as Chromium draws them, and how Tab and Escape reach them,
-// on a small fixture page that vite builds and serves for this file alone.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+// in an editor of the editor factory on a small fixture page built and served for this file alone.
 import type { Browser, Page } from 'playwright-core';
-import { build, preview, type PreviewServer } from 'vite';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { launchBrowser, openPage, type WatchedPage } from './browser';
+import { serveFixture, type ServedFixture } from './fixtures/serveFixture';
 import type { JumpHintRange } from '../../../web/editor/ghostText';
 
-const FIXTURE_DIR = fileURLToPath(new URL('./fixtures/ghost', import.meta.url));
-
-let outDir: string;
-let server: PreviewServer;
-let url: string;
+let fixture: ServedFixture;
 let browser: Browser;
 let watched: WatchedPage;
 let page: Page;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), 'tovren-ghost-'));
-  const config = { root: FIXTURE_DIR, configFile: false as const, logLevel: 'warn' as const, build: { outDir, emptyOutDir: true } };
-  await build(config);
-  server = await preview({ ...config, preview: { host: '127.0.0.1', port: 0 } });
-  url = server.resolvedUrls?.local[0] ?? '';
+  fixture = await serveFixture('ghost');
   browser = await launchBrowser();
 });
 
 afterAll(async () => {
   await browser?.close();
-  await server?.close();
-  if (outDir) rmSync(outDir, { recursive: true, force: true });
+  await fixture?.close();
 });
 
 beforeEach(async () => {
   watched = await openPage(browser);
   page = watched.page;
-  await page.goto(url);
+  await page.goto(fixture.url);
   await page.waitForSelector('.cm-content');
 });
 
