@@ -1,26 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { BRIDGE_MISSING, invoke, type TovrenInternals } from '../../web/bridge/core';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { BRIDGE_MISSING, invoke } from '../../web/bridge/core';
 import { listen } from '../../web/bridge/event';
 import { getCurrentWindow } from '../../web/bridge/window';
+import { installFakeShell } from './fakeShell';
 
-/** Stands in for the start script: records calls and lets the test fire host events. */
-function fakeShell(answer: (cmd: string, args: Record<string, unknown>) => Promise<unknown> = async () => null) {
-  const callbacks = new Map<number, (payload: unknown) => void>();
-  let nextId = 0;
-  const bridge = {
-    invoke: vi.fn(answer),
-    registerCallback: vi.fn((callback: (payload: unknown) => void) => {
-      nextId += 1;
-      callbacks.set(nextId, callback);
-      return nextId;
-    }),
-    unregisterCallback: vi.fn((id: number) => void callbacks.delete(id)),
-    runCallback: (id: number, payload: unknown) => callbacks.get(id)?.(payload),
-    metadata: { currentWindow: { label: 'main' } },
-  } satisfies TovrenInternals;
-  window.__TOVREN_INTERNALS__ = bridge;
-  return { bridge, fire: (id: number, payload: unknown) => callbacks.get(id)?.(payload), callbacks };
-}
+const fakeShell = installFakeShell;
 
 beforeEach(() => {
   delete window.__TOVREN_INTERNALS__;

@@ -1,16 +1,14 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { TovrenInternals } from '../../web/bridge/core';
+import { afterEach, describe, expect, it } from 'vitest';
 import { readFile, readTextFileLines } from '../../web/bridge/fs';
+import { installFakeShell } from './fakeShell';
 
 /** Stands in for the shell, answering each command from `answers` in turn. */
 function fakeShell(answers: Record<string, unknown[]>) {
-  const invoke = vi.fn(async (cmd: string) => {
+  return installFakeShell(async (cmd: string) => {
     const queue = answers[cmd];
     if (!queue?.length) throw `unexpected ${cmd}`;
     return queue.shift();
-  });
-  window.__TOVREN_INTERNALS__ = { invoke, registerCallback: vi.fn(), unregisterCallback: vi.fn() } satisfies TovrenInternals;
-  return invoke;
+  }).bridge.invoke;
 }
 
 afterEach(() => {
