@@ -15,6 +15,7 @@ async function mountRoot(kind: 'web' | 'desktopShell' | 'mobileShell') {
     isWeb: kind === 'web',
     isDesktopShell: kind === 'desktopShell',
     isMobileShell: kind === 'mobileShell',
+    coarsePointer: false,
   }));
   vi.resetModules();
   const { AppRoot } = await import('../../web/shell/AppRoot');

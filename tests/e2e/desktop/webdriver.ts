@@ -98,6 +98,24 @@ export class Session {
     await request(this.url('/actions'), 'POST', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
+  /** Holds the first keys down while pressing the last one, e.g. chord(Keys.Control, Keys.End). */
+  async chord(...keys: string[]): Promise<void> {
+    const held = keys.slice(0, -1);
+    const last = keys[keys.length - 1];
+    const actions = [
+      ...held.map((value) => ({ type: 'keyDown', value })),
+      { type: 'keyDown', value: last },
+      { type: 'keyUp', value: last },
+      ...held.reverse().map((value) => ({ type: 'keyUp', value })),
+    ];
+    await request(this.url('/actions'), 'POST', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  /** Types text into the focused element, one key at a time. */
+  async type(text: string): Promise<void> {
+    await this.pressKeys(...[...text].map((c) => (c === '\n' ? Keys.Enter : c)));
+  }
+
   /** Waits until the script returns a truthy value. */
   async waitFor<T>(script: string, what: string, timeoutMs = 15_000): Promise<T> {
     const until = Date.now() + timeoutMs;
@@ -185,7 +203,17 @@ export async function waitForPage(session: Session): Promise<void> {
   await session.waitFor('return document.readyState === "complete" && !!window.__TOVREN_INTERNALS__', 'the page');
 }
 
-export const Keys = { Tab: '\uE004', Escape: '\uE00C', Enter: '\uE007', Control: '\uE009', Backspace: '\uE003' };
+export const Keys = {
+  Tab: '\uE004',
+  Escape: '\uE00C',
+  Enter: '\uE007',
+  Control: '\uE009',
+  Shift: '\uE008',
+  Backspace: '\uE003',
+  End: '\uE010',
+  Home: '\uE011',
+  Down: '\uE015',
+};
 
 /** Starts one host for the enclosing suite and stops it afterwards; call inside describe(). */
 export function useHost(options: Parameters<typeof startHost>[0] = {}): () => Driver {

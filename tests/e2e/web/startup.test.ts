@@ -85,7 +85,7 @@ describe('web road', () => {
     await page.reload();
     await waitForRoad(page, 'main');
     await page.waitForFunction(() => sessionStorage.getItem('tovren.join') === null);
-    await expect(page.getByRole('heading', { name: 'Tovren' }).isVisible()).resolves.toBe(true);
+    await page.waitForSelector('.cm-editor');
   });
 
   it('falls back to the sign-in screen when the session check fails', async () => {

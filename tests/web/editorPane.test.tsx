@@ -1,0 +1,366 @@
+import type { EditorView } from '@codemirror/view';
+import { searchPanelOpen } from '@codemirror/search';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { CloudFile } from '../../web/account/savePipeline';
+import type { FileRecord } from '../../web/shell/files';
+import { dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
+
+// The pickers stand in for the user: each test says what is picked and what a write answers.
+const pickers = vi.hoisted(() => ({
+  openFile: vi.fn<() => Promise<FileRecord | null>>(),
+  saveFile: vi.fn<(record: FileRecord, text: string) => Promise<FileRecord>>(),
+  saveFileAs: vi.fn<(name: string, text: string) => Promise<FileRecord | null>>(),
+}));
+vi.mock('../../web/shell/filePickers', () => pickers);
+
+// No predictions: these tests are about the pane, and the dispatcher would ask the network.
+vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
+
+const cloud = { answer: (): Promise<CloudFile | null> => Promise.resolve(null) };
+
+let store: Store;
+let host: HTMLElement;
+
+async function mountPane(): Promise<void> {
+  const app = await freshApp(() => {
+    // Registered anew with every fresh app, so that it works on that app's store.
+    vi.doMock('../../web/account/savePipeline', async (original) => ({
+      ...(await original<typeof import('../../web/account/savePipeline')>()),
+      fetchCloudFile: () => cloud.answer(),
+    }));
+    return import('../../web/editor/EditorPane');
+  });
+  store = app.store;
+  host = await mount(<app.EditorPane />);
+}
+
+const editor = (): EditorView => {
+  const view = store.currentEditor.value;
+  if (!view) throw new Error('no editor');
+  return view;
+};
+const text = () => editor().state.doc.toString();
+const wait = (ms: number) => step(() => vi.advanceTimersByTimeAsync(ms));
+
+/** Types at the end of the document, as the keyboard would. */
+const typeAtEnd = (insert: string) =>
+  step(() => {
+    const end = editor().state.doc.length;
+    editor().dispatch({ changes: { from: end, insert }, selection: { anchor: end + insert.length }, userEvent: 'input.type' });
+  });
+
+const tabs = () =>
+  [...host.querySelectorAll('[role="tab"]')].map((tab) => ({
+    label: tab.querySelector('.tv-tab-label')?.textContent,
+    active: tab.getAttribute('aria-selected') === 'true',
+    dot: tab.querySelector('[title="Unsaved changes"]') !== null,
+    close: tab.querySelector('[title="Close"]') !== null,
+  }));
+const tab = (label: string) => [...host.querySelectorAll<HTMLElement>('[role="tab"]')].find((t) => t.textContent?.startsWith(label))!;
+const clickTab = (label: string) => step(() => tab(label).click());
+const closeTabOf = (label: string) => step(() => tab(label).querySelector<HTMLElement>('[title="Close"]')?.click());
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  dropSelectionEvents();
+  cloud.answer = () => Promise.resolve(null);
+  for (const mock of Object.values(pickers)) mock.mockReset();
+  await mountPane();
+});
+
+afterEach(async () => {
+  await unmount();
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe('editor of the active file', () => {
+  it('starts on the sample file, focused, with its language detected', () => {
+    expect(text()).toContain('export class Predictor');
+    expect(editor().hasFocus).toBe(true);
+    expect(store.detectedLanguage.value).toBe('typescript');
+    expect(tabs()).toEqual([{ label: 'predict.ts', active: true, dot: false, close: true }]);
+  });
+
+  it('marks the file unsaved at the first edit and keeps the mark through the debounced save', async () => {
+    await typeAtEnd('// more');
+    expect([...store.dirtyPaths.value]).toEqual(['src/predict.ts']);
+    expect(tabs()[0]).toMatchObject({ dot: true, close: false });
+    expect(store.getBuffer('src/predict.ts')).toBeNull();
+    await wait(599);
+    expect(store.getBuffer('src/predict.ts')).toBeNull();
+    await wait(1);
+    expect(store.getBuffer('src/predict.ts')).toBe(text());
+    expect(store.openTabs.value[0].dirty).toBe(true);
+  });
+
+  it('builds a fresh editor for every file it switches to and reports the caret', async () => {
+    const first = editor();
+    await step(() => store.openPath('docs/README.md'));
+    expect(editor()).not.toBe(first);
+    expect(text()).toMatch(/^# Tovren/);
+    expect(editor().hasFocus).toBe(true);
+    expect(store.detectedLanguage.value).toBe('markdown');
+    await step(() => editor().dispatch({ selection: { anchor: editor().state.doc.line(3).from + 4 } }));
+    expect(store.cursorPosition.value).toEqual({ ln: 3, col: 5 });
+  });
+
+  it('re-detects an untitled file as it is typed', async () => {
+    await step(() => store.newUntitledFile());
+    expect(store.detectedLanguage.value).toBe('text');
+    await typeAtEnd('#!/usr/bin/env python\n');
+    expect(store.detectedLanguage.value).toBe('python');
+  });
+
+  it('shows the prediction hint for six seconds after each file opens', async () => {
+    const hint = () => host.querySelector('.tv-hint') !== null;
+    expect(hint()).toBe(true);
+    await wait(5000);
+    await step(() => store.openPath('src/model.ts'));
+    await wait(5999);
+    expect(hint()).toBe(true);
+    await wait(1);
+    expect(hint()).toBe(false);
+  });
+});
+
+describe('edits made just before the pane leaves a file', () => {
+  it('are saved when the user switches tabs and are there on coming back', async () => {
+    await step(() => store.openPath('src/model.ts'));
+    await clickTab('predict.ts');
+    await typeAtEnd('\n// typed last');
+    await wait(100);
+    await clickTab('model.ts');
+    await clickTab('predict.ts');
+    expect(text()).toMatch(/\/\/ typed last$/);
+    expect(tabs().find((t) => t.label === 'predict.ts')?.dot).toBe(true);
+  });
+
+  it('are saved when another view replaces the editor pane', async () => {
+    await typeAtEnd('\n// typed last');
+    await unmount();
+    expect(store.getBuffer('src/predict.ts')).toMatch(/\/\/ typed last$/);
+  });
+
+  // Closing and renaming move the active path away after the workspace changed, so a save of the
+  // old path would bring it back.
+  it.each<[string, (s: Store) => void, string[]]>([
+    ['closed', (s) => s.closePath('src/predict.ts'), ['src/model.ts']],
+    ['renamed', (s) => s.renamePath('src/predict.ts', 'src/guess.ts'), ['src/model.ts']],
+  ])('are not saved under a path the workspace %s', async (_name, change, buffers) => {
+    await step(() => store.openPath('src/model.ts'));
+    await typeAtEnd('\n// model');
+    await wait(600);
+    await clickTab('predict.ts');
+    await typeAtEnd('\n// typed last');
+    await step(() => change(store));
+    await wait(600);
+    expect([...store.buffers.value.keys()]).toEqual(buffers);
+    expect(store.getBuffer('src/predict.ts')).toBeNull();
+  });
+});
+
+describe('tabs', () => {
+  it('closes a tab with its control, activating the last one, and keeps its text', async () => {
+    await step(() => store.openPath('src/model.ts'));
+    await step(() => store.openPath('src/editor.ts'));
+    await clickTab('model.ts');
+    await typeAtEnd('\n// kept');
+    await wait(600);
+    await step(() => editor().dispatch({ selection: { anchor: 0 } }));
+    // An unsaved tab has no close control; the clean ones do.
+    expect(tabs().map((t) => [t.label, t.close])).toEqual([
+      ['predict.ts', true],
+      ['model.ts', false],
+      ['editor.ts', true],
+    ]);
+    await clickTab('editor.ts');
+    await closeTabOf('editor.ts');
+    expect(tabs().map((t) => [t.label, t.active])).toEqual([
+      ['predict.ts', false],
+      ['model.ts', true],
+    ]);
+    await closeTabOf('predict.ts');
+    expect(store.activePath.value).toBe('src/model.ts');
+    expect(text()).toMatch(/\/\/ kept$/);
+    expect(store.dirtyPaths.value.has('src/model.ts')).toBe(true);
+  });
+
+  it('never closes the last tab', async () => {
+    await closeTabOf('predict.ts');
+    expect(tabs()).toHaveLength(1);
+  });
+});
+
+describe('global shortcuts', () => {
+  it.each<[string, KeyboardEventInit]>([
+    ['Ctrl+K', { key: 'k', ctrlKey: true }],
+    ['Meta+K', { key: 'K', metaKey: true }],
+    ['Ctrl+Alt+K', { key: 'k', ctrlKey: true, altKey: true }],
+  ])('%s toggles the palette and keeps the key from the page', async (_name, init) => {
+    let event: KeyboardEvent | undefined;
+    await step(() => (event = key(init)));
+    expect(event?.defaultPrevented).toBe(true);
+    expect(store.paletteOpen.value).toBe(true);
+    expect(host.querySelector('[aria-label="Command palette"]')).not.toBeNull();
+    await step(() => key(init));
+    expect(store.paletteOpen.value).toBe(false);
+    expect(host.querySelector('[aria-label="Command palette"]')).toBeNull();
+  });
+
+  it.each<[string, KeyboardEventInit]>([
+    ['K alone', { key: 'k' }],
+    ['Alt+K', { key: 'k', altKey: true }],
+    ['Ctrl+J', { key: 'j', ctrlKey: true }],
+  ])('%s is left alone', (_name, init) => {
+    expect(key(init).defaultPrevented).toBe(false);
+    expect(store.paletteOpen.value).toBe(false);
+  });
+
+  it('sees keys typed in the editor too', async () => {
+    await step(() => key({ key: 'k', ctrlKey: true }, editor().contentDOM));
+    expect(store.paletteOpen.value).toBe(true);
+  });
+
+  it('Ctrl+N opens a new untitled tab', async () => {
+    expect(key({ key: 'n', ctrlKey: true }).defaultPrevented).toBe(true);
+    await step(() => {});
+    expect(tabs().map((t) => [t.label, t.active])).toEqual([
+      ['predict.ts', false],
+      ['untitled-1', true],
+    ]);
+    expect(text()).toBe('');
+  });
+
+  it('Ctrl+O opens a picked file in a new tab, and nothing when the pick fails', async () => {
+    pickers.openFile.mockRejectedValueOnce(new Error('unreadable'));
+    await step(() => key({ key: 'o', ctrlKey: true }));
+    expect(tabs()).toHaveLength(1);
+    pickers.openFile.mockResolvedValueOnce({ name: 'notes.py', path: '/home/u/notes.py', content: 'x = 1\n', handle: '/home/u/notes.py' });
+    await step(() => key({ key: 'o', ctrlKey: true }));
+    expect(tabs().map((t) => t.label)).toEqual(['predict.ts', 'notes.py']);
+    expect(text()).toBe('x = 1\n');
+    expect(store.detectedLanguage.value).toBe('python');
+  });
+
+  it('no longer acts once the pane is gone', async () => {
+    await unmount();
+    expect(key({ key: 'k', ctrlKey: true }).defaultPrevented).toBe(false);
+    expect(store.paletteOpen.value).toBe(false);
+  });
+});
+
+describe('explicit save', () => {
+  const disk = (path: string, content = ''): FileRecord => ({ name: path.slice(path.lastIndexOf('/') + 1), path, content, handle: path });
+
+  async function editedFileFromDisk(): Promise<void> {
+    pickers.openFile.mockResolvedValueOnce(disk('/home/u/a.ts', 'let a = 1;\n'));
+    await step(() => key({ key: 'o', ctrlKey: true }));
+    await typeAtEnd('a++;\n');
+  }
+
+  it('Ctrl+S writes a file opened from disk through its handle and clears the dot', async () => {
+    await editedFileFromDisk();
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    await step(() => key({ key: 's', ctrlKey: true }));
+    expect(pickers.saveFile).toHaveBeenCalledWith(disk('/home/u/a.ts', 'let a = 1;\n'), 'let a = 1;\na++;\n');
+    expect(pickers.saveFileAs).not.toHaveBeenCalled();
+    expect(tabs()[1]).toMatchObject({ dot: false, close: true });
+    expect(store.getBuffer('/home/u/a.ts')).toBe('let a = 1;\na++;\n');
+  });
+
+  it('Ctrl+Shift+S asks for a target even for a file with a handle; the tab stays on the old path', async () => {
+    await editedFileFromDisk();
+    pickers.saveFileAs.mockResolvedValueOnce(disk('/home/u/b.ts', 'let a = 1;\na++;\n'));
+    await step(() => key({ key: 'S', ctrlKey: true, shiftKey: true }));
+    expect(pickers.saveFileAs).toHaveBeenCalledWith('a.ts', 'let a = 1;\na++;\n');
+    expect(pickers.saveFile).not.toHaveBeenCalled();
+    expect(store.activePath.value).toBe('/home/u/a.ts');
+    expect(store.getFileRecord('/home/u/b.ts')?.handle).toBe('/home/u/b.ts');
+    expect(tabs()[1]).toMatchObject({ label: 'a.ts', dot: false });
+  });
+
+  it('Ctrl+S on an untitled file asks for a target and keeps the untitled name', async () => {
+    await step(() => store.newUntitledFile());
+    await typeAtEnd('hello');
+    pickers.saveFileAs.mockResolvedValueOnce(disk('/home/u/hello.txt', 'hello'));
+    await step(() => key({ key: 's', ctrlKey: true }));
+    expect(pickers.saveFileAs).toHaveBeenCalledWith('untitled-1', 'hello');
+    expect(tabs()[1]).toMatchObject({ label: 'untitled-1', dot: false });
+  });
+
+  it.each<[string, () => void]>([
+    ['the user cancels the dialog', () => pickers.saveFileAs.mockResolvedValueOnce(null)],
+    ['the write fails', () => pickers.saveFileAs.mockRejectedValueOnce(new Error('read-only'))],
+  ])('leaves the dot when %s', async (_name, answer) => {
+    await typeAtEnd('// x');
+    answer();
+    await step(() => key({ key: 's', ctrlKey: true }));
+    expect(pickers.saveFileAs).toHaveBeenCalledTimes(1);
+    expect(tabs()[0].dot).toBe(true);
+    expect(store.fileRecords.value.size).toBe(0);
+  });
+});
+
+describe('requests from elsewhere', () => {
+  it('opens the search panel for a request made while the pane was away', async () => {
+    await unmount();
+    store.searchRequest.value = true;
+    const app = await import('../../web/editor/EditorPane');
+    host = await mount(<app.EditorPane />);
+    expect(searchPanelOpen(editor().state)).toBe(true);
+    expect(store.searchRequest.value).toBe(false);
+  });
+
+  it('opens the version history when the palette asks, and the button closes it', async () => {
+    const history = () => host.querySelector('[aria-label="Version history"][role="dialog"]');
+    await step(() => void (store.versionHistoryRequest.value = true));
+    expect(history()).not.toBeNull();
+    expect(store.versionHistoryRequest.value).toBe(false);
+    await step(() => host.querySelector<HTMLElement>('button[title="Version history"]')?.click());
+    expect(history()).toBeNull();
+  });
+
+  it('restoring a version replaces the text, saves it at once and marks the tab unsaved', async () => {
+    const { restoreVersion } = await import('../../web/editor/activeFileSave');
+    await step(() => restoreVersion('old text\n'));
+    expect(text()).toBe('old text\n');
+    expect(store.getBuffer('src/predict.ts')).toBe('old text\n');
+    expect(tabs()[0].dot).toBe(true);
+  });
+});
+
+describe('cloud copy on the web', () => {
+  async function openWithCloud(content: string, typeFirst?: string): Promise<void> {
+    let arrive!: (file: CloudFile) => void;
+    cloud.answer = () => new Promise((resolve) => (arrive = resolve));
+    await step(() => store.openPath('src/model.ts'));
+    if (typeFirst) await typeAtEnd(typeFirst);
+    await step(() => arrive({ content }));
+  }
+
+  it('replaces the local text when it differs and arrives before the first edit', async () => {
+    await openWithCloud('export const fromCloud = 1;\n');
+    expect(text()).toBe('export const fromCloud = 1;\n');
+    expect(tabs()[1].dot).toBe(true);
+    await wait(600);
+    expect(store.getBuffer('src/model.ts')).toBe('export const fromCloud = 1;\n');
+  });
+
+  it('is ignored once the user has typed', async () => {
+    await openWithCloud('export const fromCloud = 1;\n', '// mine');
+    expect(text()).toMatch(/\/\/ mine$/);
+  });
+
+  it('is ignored after the pane has left the file', async () => {
+    let arrive!: (file: CloudFile) => void;
+    cloud.answer = () => new Promise((resolve) => (arrive = resolve));
+    await step(() => store.openPath('src/model.ts'));
+    cloud.answer = () => Promise.resolve(null);
+    await clickTab('predict.ts');
+    await step(() => arrive({ content: 'late' }));
+    await clickTab('model.ts');
+    expect(text()).not.toBe('late');
+    expect(store.dirtyPaths.value.size).toBe(0);
+  });
+});

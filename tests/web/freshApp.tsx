@@ -1,0 +1,49 @@
+// Mounts interface components on a fresh copy of the app's modules, so every test starts from
+// the store's initial state.
+import { render, type ComponentChild } from 'preact';
+import { act } from 'preact/test-utils';
+import { vi } from 'vitest';
+
+export type Store = typeof import('../../web/shell/store');
+
+let host: HTMLElement | null = null;
+
+/**
+ * Browsers announce a selection change in a task of its own; happy-dom does it in the middle of
+ * the change, which makes an editor that has the focus re-enter its own update. The tests set
+ * every selection through the editor, so the announcements are dropped.
+ */
+export function dropSelectionEvents(): void {
+  const dispatch = document.dispatchEvent.bind(document);
+  vi.spyOn(document, 'dispatchEvent').mockImplementation((event: Event) => event.type === 'selectionchange' || dispatch(event));
+}
+
+/** Fresh modules; `load` imports what the test renders, after the store. */
+export async function freshApp<T>(load: () => Promise<T>): Promise<{ store: Store } & T> {
+  vi.resetModules();
+  const store = await import('../../web/shell/store');
+  return { store, ...(await load()) };
+}
+
+export async function mount(node: ComponentChild): Promise<HTMLElement> {
+  host = document.body.appendChild(document.createElement('div'));
+  const target = host;
+  await act(() => render(node, target));
+  return target;
+}
+
+export async function unmount(): Promise<void> {
+  const target = host;
+  host = null;
+  if (target) await act(() => render(null, target));
+  document.body.replaceChildren();
+}
+
+/** Runs a change of state and lets the components and their effects catch up. */
+export const step = (change: () => unknown) => act(async () => void (await change()));
+
+export function key(init: KeyboardEventInit, target: EventTarget = window): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+  target.dispatchEvent(event);
+  return event;
+}

@@ -1,0 +1,30 @@
+// Where the text of every edit and every save of a file ends up. For now that is the workspace
+// buffer alone; the local cache, the version snapshots, the cloud copy, the disk write and the
+// automatic push join these functions when they arrive, so that their callers stay as they are.
+import { demoContent } from '../shell/demo';
+import { getBuffer, setBuffer } from '../shell/store';
+
+/** A file as the cloud file store answers it. */
+export interface CloudFile {
+  content: string;
+}
+
+/** The text of a path: its buffer (an empty one counts), else its sample text, else empty. */
+export function contentOf(path: string): string {
+  return getBuffer(path) ?? demoContent(path);
+}
+
+/** What every save keeps on this device, the explicit one and the debounced one alike. */
+export function storeSavedText(path: string, text: string): void {
+  setBuffer(path, text);
+}
+
+/** The debounced save of an edited file, and the save of a restored version. */
+export function persistFile(path: string, text: string): void {
+  storeSavedText(path, text);
+}
+
+/** The cloud copy of a file; null until the cloud file store is part of the build. */
+export async function fetchCloudFile(_path: string): Promise<CloudFile | null> {
+  return null;
+}

@@ -1,0 +1,99 @@
+// The editor view of the interface: the tabs, one editor for the active file, the floating
+// prediction hint and buttons, the version history and the command palette, and the global
+// shortcuts while it is mounted.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { CommandPalette } from '../shell/CommandPalette';
+import { SearchIcon } from '../shell/icons';
+import { isMobileShell } from '../shell/platform';
+import { activePath, currentEditor, paletteOpen, versionHistoryRequest } from '../shell/store';
+import { VersionHistory } from '../vcs/VersionHistory';
+import { restoreVersion } from './activeFileSave';
+import { openEditorSearch } from './createEditor';
+import { onGlobalKeyDown } from './globalShortcuts';
+import { PredictionHint, usePredictionHint } from './PredictionHint';
+import { Tabs } from './Tabs';
+import { shownLanguage, useLanguageHighlighting, useSearchRequest } from './useEditorRequests';
+import { useFileEditor } from './useFileEditor';
+import './editorPane.css';
+
+function ClockIcon() {
+  return (
+    <svg width={15} height={15} viewBox="0 0 20 20" fill="none" stroke="currentColor" stroke-width={1.5} stroke-linecap="round" stroke-linejoin="round" aria-hidden>
+      <circle cx="10" cy="10" r="6.5" />
+      <path d="M10 6.4V10l2.5 1.7" />
+    </svg>
+  );
+}
+
+function findInFile(): void {
+  const editor = currentEditor.peek();
+  if (!editor) return;
+  editor.focus();
+  openEditorSearch(editor);
+}
+
+/** Opens the history popover when the palette asks for it. */
+function useHistoryRequest(open: () => void): void {
+  const requested = versionHistoryRequest.value;
+  useEffect(() => {
+    if (!requested) return;
+    open();
+    versionHistoryRequest.value = false;
+  }, [requested]);
+}
+
+export function EditorPane() {
+  const path = activePath.value;
+  const host = useRef<HTMLDivElement>(null);
+  const editor = useFileEditor(host, path);
+  useLanguageHighlighting(editor);
+  useSearchRequest(editor);
+  const hintVisible = usePredictionHint(path);
+  const [historyOpen, setHistoryOpen] = useState(false);
+  useHistoryRequest(() => setHistoryOpen(true));
+
+  useEffect(() => {
+    window.addEventListener('keydown', onGlobalKeyDown);
+    return () => window.removeEventListener('keydown', onGlobalKeyDown);
+  }, []);
+
+  return (
+    <div class="tv-pane">
+      <Tabs />
+      <div class="tv-pane-row">
+        <div class="tv-pane-column">
+          <div class="tv-editor-host" ref={host} />
+          <div class="tv-overlay-bar">
+            {hintVisible && <PredictionHint />}
+            {isMobileShell && (
+              <button type="button" class="tv-float-button" title="Find in file" aria-label="Find in file" onClick={findInFile}>
+                <SearchIcon size={15} />
+              </button>
+            )}
+            <button
+              type="button"
+              class={`tv-float-button${historyOpen ? ' tv-float-button-on' : ''}`}
+              title="Version history"
+              aria-pressed={historyOpen}
+              onClick={() => setHistoryOpen(!historyOpen)}
+            >
+              <ClockIcon />
+            </button>
+          </div>
+          {historyOpen && (
+            <VersionHistory
+              path={path}
+              lang={shownLanguage()}
+              onRestore={(text) => {
+                restoreVersion(text);
+                setHistoryOpen(false);
+              }}
+              onClose={() => setHistoryOpen(false)}
+            />
+          )}
+        </div>
+      </div>
+      <CommandPalette open={paletteOpen.value} onClose={() => (paletteOpen.value = false)} />
+    </div>
+  );
+}

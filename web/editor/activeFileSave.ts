@@ -1,0 +1,36 @@
+// The two ways the active file is saved on the user's word: the explicit save (Mod-S, and
+// Mod-Shift-S for a new target) and the restore of a version from its history.
+import { contentOf, persistFile, storeSavedText } from '../account/savePipeline';
+import { saveFile, saveFileAs } from '../shell/filePickers';
+import { displayName } from '../shell/paths';
+import { activePath, currentEditor, getFileRecord, storeFileRecord } from '../shell/store';
+import { markClean } from './dirtyMarks';
+
+/**
+ * Writes the active file through its record's handle, or to a target the user picks. A cancelled
+ * pick and a failed write change nothing, so the unsaved mark stays. After a save to a new place
+ * the tab and the buffer stay on the old path; the new file's record is kept under its own path.
+ */
+export async function saveActiveFile(saveAs: boolean): Promise<void> {
+  const path = activePath.peek();
+  const editor = currentEditor.peek();
+  const text = editor ? editor.state.doc.toString() : contentOf(path);
+  const record = getFileRecord(path);
+  let saved;
+  try {
+    saved = !saveAs && record?.handle != null ? await saveFile(record, text) : await saveFileAs(displayName(path), text);
+  } catch {
+    return;
+  }
+  if (!saved) return;
+  storeFileRecord(saved);
+  storeSavedText(path, text);
+  markClean(path);
+}
+
+/** Replaces the active file's text in one edit, so it is marked unsaved, and saves it at once. */
+export function restoreVersion(text: string): void {
+  const editor = currentEditor.peek();
+  editor?.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
+  persistFile(activePath.peek(), text);
+}

@@ -1,0 +1,73 @@
+// The one editor of the pane: built for the active file on every change of it, fed to the save
+// debounce and the status bar, and torn down when the pane leaves the file.
+import type { EditorView } from '@codemirror/view';
+import type { RefObject } from 'preact';
+import { useLayoutEffect, useState } from 'preact/hooks';
+import { contentOf, fetchCloudFile, persistFile } from '../account/savePipeline';
+import { isWeb } from '../shell/platform';
+import { currentEditor, cursorPosition, detectedLanguage, dirtyPaths } from '../shell/store';
+import { cancelEditorTimers, createEditorForPath } from './createEditor';
+import { markDirty } from './dirtyMarks';
+import { detectLanguage } from './languages';
+import { debouncedSave } from './saveDebounce';
+
+const HAS_EXTENSION = /\.[A-Za-z0-9]+$/;
+
+/**
+ * The editor for `path` inside `host`, or null until it exists. Right after a change of path it
+ * may still be the torn-down one for a render: `currentEditor` always holds the live view.
+ */
+export function useFileEditor(host: RefObject<HTMLElement>, path: string): EditorView | null {
+  const [editor, setEditor] = useState<EditorView | null>(null);
+
+  useLayoutEffect(() => {
+    const parent = host.current;
+    if (!parent) return;
+    parent.replaceChildren();
+    const text = contentOf(path);
+    detectedLanguage.value = detectLanguage(path, text);
+    // A file without an extension is known by its text alone, so every edit may change it.
+    const redetect = !HAS_EXTENSION.test(path);
+    let view: EditorView;
+    const save = debouncedSave(() => persistFile(path, view.state.doc.toString()));
+    view = createEditorForPath(
+      parent,
+      path,
+      text,
+      (position) => {
+        cursorPosition.value = position;
+      },
+      () => {
+        if (redetect) detectedLanguage.value = detectLanguage(path, view.state.doc.toString());
+        markDirty(path);
+        save.schedule();
+      },
+    );
+    currentEditor.value = view;
+    setEditor(view);
+    view.focus();
+
+    let cloudMayApply = isWeb;
+    if (cloudMayApply) {
+      void fetchCloudFile(path).then((cloud) => {
+        const content = cloud?.content;
+        // The cloud copy counts only while the user has not typed and it says something new.
+        if (!cloudMayApply || !content || content === text || view.state.doc.toString() !== text) return;
+        view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content } });
+      });
+    }
+
+    return () => {
+      cloudMayApply = false;
+      // Edits of the last moments are saved now, unless the workspace has just closed the path
+      // or moved it to another name: saving would bring the old path back.
+      if (dirtyPaths.peek().has(path)) save.flush();
+      else save.cancel();
+      cancelEditorTimers(view);
+      view.destroy();
+      if (currentEditor.peek() === view) currentEditor.value = null;
+    };
+  }, [path]);
+
+  return editor;
+}

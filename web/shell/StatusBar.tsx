@@ -1,0 +1,54 @@
+// The thin bar under the editor: repository branch, where saves go, the caret and the language.
+import { githubReady } from '../account/github';
+import { CheckIcon } from './icons';
+import { LanguagePicker } from './LanguagePicker';
+import { coarsePointer } from './platform';
+import { cursorPosition, gitStatus } from './store';
+import './statusBar.css';
+
+/** What the bar shows until a repository answers: the sample project's branch. */
+const SAMPLE_BRANCH = { branch: 'main', ahead: 2, behind: 0 };
+
+export function BranchIndicator() {
+  const { branch, ahead, behind } = gitStatus.value ?? SAMPLE_BRANCH;
+  return (
+    <span class="tv-status-item tv-branch">
+      <span class="tv-accent">⎇</span>
+      <span>
+        {branch}
+        {ahead > 0 && ` ↑${ahead}`}
+        {behind > 0 && ` ↓${behind}`}
+      </span>
+    </span>
+  );
+}
+
+export function StorageTargets() {
+  const targets = githubReady() ? ['Tovren DB', 'GitHub'] : ['Tovren DB'];
+  return (
+    <>
+      {targets.map((label) => (
+        <span key={label} class="tv-status-item tv-target">
+          <CheckIcon size={12} class="tv-accent" />
+          {label}
+        </span>
+      ))}
+    </>
+  );
+}
+
+export function StatusBar() {
+  const { ln, col } = cursorPosition.value;
+  return (
+    <footer class={`tv-status mono${coarsePointer ? ' tv-coarse' : ''}`}>
+      <BranchIndicator />
+      <span>0 ✕ 0 ⚠</span>
+      <span class="tv-status-gap" />
+      <StorageTargets />
+      <span class="tv-caret">
+        Ln {ln}, Col {col}
+      </span>
+      <LanguagePicker />
+    </footer>
+  );
+}

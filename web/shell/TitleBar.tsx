@@ -1,0 +1,19 @@
+// The bar across the top of the window: it names the active file and, in the desktop shell,
+// moves the frameless window. Its buttons and switches are not part of the build yet.
+import { displayName } from './paths';
+import { coarsePointer } from './platform';
+import { activePath, narrow } from './store';
+import './placeholders.css';
+
+export function TitleBar() {
+  return (
+    <header class={`tv-titlebar${coarsePointer ? ' tv-titlebar-coarse' : ''}`} data-tovren-drag-region="">
+      <div class="tv-title" data-tovren-drag-region="">
+        <span class="tv-title-text">
+          {displayName(activePath.value)}
+          {!narrow.value && <span class="tv-title-suffix"> — tovren-core</span>}
+        </span>
+      </div>
+    </header>
+  );
+}
