@@ -158,6 +158,13 @@ describe('edits made just before the pane leaves a file', () => {
     expect([...store.buffers.value.keys()]).toEqual(buffers);
     expect(store.getBuffer('src/predict.ts')).toBeNull();
   });
+
+  it('are not saved under the only tab once the workspace closed its path', async () => {
+    await typeAtEnd('\n// typed last');
+    await step(() => store.closePath('src/predict.ts'));
+    await wait(600);
+    expect(store.buffers.value.size).toBe(0);
+  });
 });
 
 describe('tabs', () => {
@@ -287,6 +294,22 @@ describe('explicit save', () => {
     await step(() => key({ key: 's', ctrlKey: true }));
     expect(pickers.saveFileAs).toHaveBeenCalledWith('untitled-1', 'hello');
     expect(tabs()[1]).toMatchObject({ label: 'untitled-1', dot: false });
+  });
+
+  it('keeps the mark and the newer text when the user types while the write is under way', async () => {
+    await editedFileFromDisk();
+    let written!: () => void;
+    pickers.saveFile.mockImplementation((record, content) => new Promise((resolve) => (written = () => resolve({ ...record, content }))));
+    await step(() => key({ key: 's', ctrlKey: true }));
+    await typeAtEnd('a--;\n');
+    await step(() => written());
+    expect(tabs()[1].dot).toBe(true);
+    expect(store.getBuffer('/home/u/a.ts')).not.toBe('let a = 1;\na++;\n');
+    // A quick switch right after still keeps what was typed.
+    await clickTab('predict.ts');
+    expect(store.getBuffer('/home/u/a.ts')).toBe('let a = 1;\na++;\na--;\n');
+    await clickTab('a.ts');
+    expect(text()).toBe('let a = 1;\na++;\na--;\n');
   });
 
   it.each<[string, () => void]>([

@@ -24,6 +24,11 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
   }
   if (!saved) return;
   storeFileRecord(saved);
+  // Text typed while the write was under way is newer than what was written: it keeps the mark,
+  // and its buffer is left to the pending debounced save.
+  const now = currentEditor.peek();
+  const current = now && now === editor ? now.state.doc.toString() : contentOf(path);
+  if (current !== text) return;
   storeSavedText(path, text);
   markClean(path);
 }

@@ -5,7 +5,7 @@ import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
 import { contentOf, fetchCloudFile, persistFile } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
-import { currentEditor, cursorPosition, detectedLanguage, dirtyPaths } from '../shell/store';
+import { currentEditor, cursorPosition, detectedLanguage, holdsPath } from '../shell/store';
 import { cancelEditorTimers, createEditorForPath } from './createEditor';
 import { markDirty } from './dirtyMarks';
 import { detectLanguage } from './languages';
@@ -29,7 +29,10 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
     // A file without an extension is known by its text alone, so every edit may change it.
     const redetect = !HAS_EXTENSION.test(path);
     let view: EditorView;
-    const save = debouncedSave(() => persistFile(path, view.state.doc.toString()));
+    // A path the workspace has closed or moved to a new name is not brought back by a late save.
+    const save = debouncedSave(() => {
+      if (holdsPath(path)) persistFile(path, view.state.doc.toString());
+    });
     view = createEditorForPath(
       parent,
       path,
@@ -59,10 +62,8 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
 
     return () => {
       cloudMayApply = false;
-      // Edits of the last moments are saved now, unless the workspace has just closed the path
-      // or moved it to another name: saving would bring the old path back.
-      if (dirtyPaths.peek().has(path)) save.flush();
-      else save.cancel();
+      // Edits of the last moments are saved now.
+      save.flush();
       cancelEditorTimers(view);
       view.destroy();
       if (currentEditor.peek() === view) currentEditor.value = null;

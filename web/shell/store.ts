@@ -302,6 +302,14 @@ function withoutKey<K, V>(map: ReadonlyMap<K, V>, key: K): ReadonlyMap<K, V> {
   return next;
 }
 
+/**
+ * The workspace still knows the path: as a tab, a buffer or a file record. Only `closePath` and
+ * `renamePath` take a path away from all three.
+ */
+export function holdsPath(path: string): boolean {
+  return buffers.peek().has(path) || fileRecords.peek().has(path) || openTabs.peek().some((tab) => tab.path === path);
+}
+
 /** Drops a file from the workspace; the neighbouring tab becomes active. */
 export function closePath(path: string): void {
   batch(() => {
