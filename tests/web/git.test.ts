@@ -1,6 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import type { FolderListing } from '../../web/shell/files';
-import { repoRootOf } from '../../web/vcs/git';
+import {
+  fetchGitStatus,
+  gitCapabilities,
+  gitCommit,
+  gitDiffFile,
+  gitPush,
+  gitStatus,
+  loadBridgeInvoke,
+  refreshGitStatus,
+  repoRoot,
+  repoRootOf,
+} from '../../web/vcs/git';
 
 const listing = (...paths: string[]): FolderListing => ({
   name: 'proj',
@@ -17,5 +28,28 @@ describe('repoRootOf', () => {
     ['a folder without top-level files', listing(), null],
   ])('%s', (_case, folder, root) => {
     expect(repoRootOf(folder)).toBe(root);
+  });
+});
+
+describe('on the web', () => {
+  it('has no git, calls nothing and answers plain values', async () => {
+    const { installFakeShell } = await import('./fakeShell');
+    const { bridge } = installFakeShell(async () => ({ ok: true }));
+    try {
+      expect(gitCapabilities()).toEqual({ git: false });
+      expect(await loadBridgeInvoke()).toBeNull();
+      expect(await fetchGitStatus('/r')).toBeNull();
+      expect(await gitDiffFile('/r', 'a.txt')).toBeNull();
+      expect(await gitCommit('/r', 'm')).toEqual({ ok: false, error: 'git unavailable' });
+      expect(await gitPush('/r')).toEqual({ ok: false, error: 'git unavailable' });
+      gitStatus.value = { branch: 'main', ahead: 0, behind: 0, files: [] };
+      repoRoot.value = '/r';
+      await refreshGitStatus();
+      expect(gitStatus.value).toBeNull();
+      expect(bridge.invoke).not.toHaveBeenCalled();
+    } finally {
+      delete window.__TOVREN_INTERNALS__;
+      repoRoot.value = null;
+    }
   });
 });
