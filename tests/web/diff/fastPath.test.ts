@@ -1,0 +1,84 @@
+// The fast diff against the diff as its algorithm is written, on many random small inputs over
+// tiny alphabets, where ties, repeats and near-equal lines are everywhere.
+import { describe, expect, it } from 'vitest';
+import { lcsMatch } from '../../../web/vcs/lcs';
+import { diffLines } from '../../../web/vcs/lineDiff';
+import { diffTokens } from '../../../web/vcs/wordDiff';
+import { diffLinesTable, diffTokensTable, lcsMatchTable } from './reference';
+
+/** A small seeded generator, so a failure names a case that can be run again. */
+function random(seed: number) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const int = (below: number) => Math.floor(next() * below);
+  const pick = <T>(items: readonly T[]) => items[int(items.length)];
+  const alphabet = <T>(pool: readonly T[]) => {
+    const size = 2 + int(2);
+    const chosen = new Set<T>();
+    while (chosen.size < size) chosen.add(pick(pool));
+    return [...chosen];
+  };
+  const sequence = <T>(symbols: readonly T[], longest: number) => Array.from({ length: int(longest + 1) }, () => pick(symbols));
+  return { int, alphabet, sequence };
+}
+
+const CASES = 4000;
+
+// Lines that pair with each other in different degrees, blank ones, and a "\r" twin.
+const LINE_POOL = ['a', 'b', 'a b', 'b a c', 'a a', '', ' ', '}', 'x = 1;', 'x = 2;', 'a\r', 'c d e'];
+const TOKEN_POOL = ['a', 'b', 'ab', ' ', '  ', '(', ')', '1', '\t', '\u00a0', '😀', 'é'];
+
+describe('the fast diff gives the same answer as the table', () => {
+  it('lcsMatch on sequences of numbers', () => {
+    for (let seed = 1; seed <= CASES; seed++) {
+      const r = random(seed);
+      const symbols = r.alphabet([0, 1, 2, 3, 4]);
+      const a = r.sequence(symbols, 14);
+      const b = r.sequence(r.int(3) === 0 ? r.alphabet([0, 1, 2, 3, 4]) : symbols, 14);
+      const same = (x: number, y: number) => x === y;
+      expect(lcsMatch(a, b, same), `seed ${seed}: ${a} / ${b}`).toEqual(lcsMatchTable(a, b, same));
+    }
+  });
+
+  it('lcsMatch on longer sequences, whose search is recomputed block by block', () => {
+    for (let seed = 1; seed <= 30; seed++) {
+      const r = random(seed);
+      const a = Array.from({ length: 200 + r.int(200) }, () => r.int(3));
+      const b = Array.from({ length: 200 + r.int(200) }, () => r.int(3));
+      const same = (x: number, y: number) => x === y;
+      expect(lcsMatch(a, b, same), `seed ${seed}`).toEqual(lcsMatchTable(a, b, same));
+    }
+  });
+
+  it('diffLines on texts and on lists of lines', () => {
+    for (let seed = 1; seed <= CASES; seed++) {
+      const r = random(seed);
+      const lines = r.alphabet(LINE_POOL);
+      const olds = r.sequence(lines, 10);
+      const news = r.sequence(r.int(4) === 0 ? r.alphabet(LINE_POOL) : lines, 10);
+      const label = `seed ${seed}: ${JSON.stringify(olds)} / ${JSON.stringify(news)}`;
+      expect(diffLines(olds, news), label).toEqual(diffLinesTable(olds, news));
+      const oldText = olds.join('\n');
+      const newText = news.join('\n');
+      expect(diffLines(oldText, newText), label).toEqual(diffLinesTable(oldText, newText));
+    }
+  });
+
+  it('diffTokens on lines of a few tokens', () => {
+    for (let seed = 1; seed <= CASES; seed++) {
+      const r = random(seed);
+      const tokens = r.alphabet(TOKEN_POOL);
+      const oldLine = r.sequence(tokens, 12).join('');
+      const newLine = r.sequence(tokens, 12).join('');
+      expect(diffTokens(oldLine, newLine), `seed ${seed}: ${JSON.stringify([oldLine, newLine])}`).toEqual(
+        diffTokensTable(oldLine, newLine),
+      );
+    }
+  });
+});
