@@ -9,6 +9,12 @@ export interface DiffSegment {
   text: string;
 }
 
+/**
+ * Work one pair of lines may spend on its word matching; the view diffs every changed pair it
+ * shows, so beyond this (very long lines, such as minified code) only the common start and end match.
+ */
+const WORD_ALIGN_BUDGET = 2_000_000;
+
 // No `u` flag: a character outside the Basic Multilingual Plane is two tokens, one per code unit.
 const DIFF_TOKEN = /[A-Za-z0-9_$]+|\s+|[^\sA-Za-z0-9_$]/g;
 
@@ -28,7 +34,7 @@ export function diffTokens(oldLine: string, newLine: string): { old: DiffSegment
   const olds = tokenizeForDiff(oldLine);
   const news = tokenizeForDiff(newLine);
   const interner = new Interner();
-  const { partner } = alignIds(interner.all(olds), interner.all(news), interner.size);
+  const { partner } = alignIds(interner.all(olds), interner.all(news), interner.size, WORD_ALIGN_BUDGET);
   const oldSegments: DiffSegment[] = [];
   const newSegments: DiffSegment[] = [];
   let j = 0;

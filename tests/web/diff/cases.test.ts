@@ -182,3 +182,19 @@ describe('very large comparisons', { timeout: 120_000 }, () => {
     expect(rows.map((r) => r.kind)).toEqual([...olds.map(() => 'removed'), ...news.map(() => 'added')]);
   });
 });
+
+describe('very long lines', { timeout: 120_000 }, () => {
+  it('a pair of minified lines too costly to match keeps its common start and end and joins back', () => {
+    let seed = 11;
+    const next = () => (seed = (seed * 48271) % 2147483647);
+    const line = () => Array.from({ length: 40_000 }, () => 'abc'[next() % 3]).join(',');
+    const oldLine = `start(${line()})end`;
+    const newLine = `start(${line()})end`;
+    const { old, new: added } = diffTokens(oldLine, newLine);
+    expect(old.map((s) => s.text).join('')).toBe(oldLine);
+    expect(added.map((s) => s.text).join('')).toBe(newLine);
+    expect(old.map((s) => s.kind)).toEqual(['equal', 'removed', 'equal']);
+    expect(added.map((s) => s.kind)).toEqual(['equal', 'added', 'equal']);
+    expect(old[0].text.startsWith('start(') && old[2].text.endsWith(')end')).toBe(true);
+  });
+});
