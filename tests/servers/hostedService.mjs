@@ -3,6 +3,8 @@
 import { randomBytes } from 'node:crypto';
 import path from 'node:path';
 import { SHELL_ORIGIN, isMain, isObject, parseArgs, parseJson, runUntilSignal, startStandIn } from './http.mjs';
+import { RELAY_SECRET_ENV } from './relayToken.mjs';
+import { createShareStore } from './shareStore.mjs';
 import { serveStatic } from './staticFiles.mjs';
 
 /** @typedef {import('./http.mjs').LoggedRequest} LoggedRequest */
@@ -121,7 +123,24 @@ const withJson = (handle) => (ctx) => {
 };
 
 /**
- * The API, keyed "METHOD /path". Later features add their rows here.
+ * The routes of the share links and the relay tokens; their state lives with one service.
+ * @param {ReturnType<typeof createShareStore>} shares
+ * @returns {[string, Route][]}
+ */
+const shareRoutes = (shares) => [
+  ['POST /api/shares', signedIn(withJson(({ account, request }, json) => shares.create(account, json, `http://${request.headers.host}`)))],
+  ['POST /api/shares/revoke', signedIn(withJson(({ account }, json) => shares.revoke(account, json)))],
+  ['POST /api/shares/redeem', signedIn(withJson(({ account }, json) => shares.redeem(account, json)))],
+  ['GET /api/shares/public', ({ request }) => shares.publicLookup(request.query)],
+  ['POST /api/shares/public', ({ request }) => {
+    const json = parseJson(request.body);
+    return json === undefined ? badRequest('body is not JSON') : shares.publicUnlock(json);
+  }],
+  ['GET /api/collab-token', signedIn(({ account, request }) => shares.collabToken(account, request.query))],
+];
+
+/**
+ * The stateless part of the API, keyed "METHOD /path". Later features add their rows here.
  * @type {Map<string, Route>}
  */
 const ROUTES = new Map(
@@ -152,10 +171,13 @@ const NO_STORE = { 'cache-control': 'no-store' };
 const allowedOrigin = (origin) => origin === SHELL_ORIGIN;
 
 /**
- * @param {{ distDir?: string; port?: number }} [opts]
+ * @param {{ distDir?: string; port?: number; relaySecret?: string }} [opts]
+ *   relaySecret: the secret that signs relay tokens, shared with the relay
  */
 export async function startHostedService(opts = {}) {
   const distDir = opts.distDir === undefined ? undefined : path.resolve(opts.distDir);
+  const relaySecret = opts.relaySecret ?? randomBytes(24).toString('hex');
+  const routes = new Map([...ROUTES, ...shareRoutes(createShareStore(relaySecret))]);
   /** @type {Map<string, RouteOverride>} */
   const overrides = new Map();
   /** @type {Map<string, Account>} */
@@ -170,7 +192,7 @@ export async function startHostedService(opts = {}) {
       return { status: forced.status ?? 200, body: forced.body, contentType: forced.contentType };
     }
     if (request.method === 'OPTIONS') return { status: 204 };
-    const route = ROUTES.get(key);
+    const route = routes.get(key);
     if (!route) return { status: 404, body: { error: 'not found' } };
     const token = sessionToken(request.headers);
     return route({ request, account: token === undefined ? undefined : sessions.get(token) });
@@ -202,6 +224,7 @@ export async function startHostedService(opts = {}) {
     clearOverrides() {
       overrides.clear();
     },
+    relaySecret,
     /** @param {User} user @returns {string} a token valid as the session cookie and as a bearer token */
     createSession(user) {
       const token = randomBytes(24).toString('hex');
@@ -216,5 +239,11 @@ export async function startHostedService(opts = {}) {
 
 if (isMain(import.meta.url)) {
   const args = parseArgs(process.argv.slice(2));
-  runUntilSignal(await startHostedService({ distDir: args.dist, port: args.port ? Number(args.port) : 0 }));
+  runUntilSignal(
+    await startHostedService({
+      distDir: args.dist,
+      port: args.port ? Number(args.port) : 0,
+      relaySecret: process.env[RELAY_SECRET_ENV] || undefined,
+    }),
+  );
 }

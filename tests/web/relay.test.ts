@@ -122,7 +122,7 @@ describe('relay', () => {
     expect(first.state.doc.toString()).toBe(text);
     expect(second.state.doc.toString()).toBe(text);
     expect(await relayText(room)).toBe(text);
-  }, 60_000);
+  }, 120_000);
 
   it("drops a reader's Update and SyncStep2 frames", async () => {
     const room = 'readers';

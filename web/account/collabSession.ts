@@ -34,6 +34,11 @@ export const passcodeDraft = signal('');
 /** The relay's room endpoint; fixed for the page's life. */
 export const syncServerUrl = signal(`${DEPLOYMENT.relayOrigin}/room`);
 
+/** True for the file of a running session that only lets this user read. */
+export function isReadOnlySessionFile(path: string): boolean {
+  return collabActive.peek() && collabRole.peek() === 'read' && collabFile.peek() === path;
+}
+
 export function startCollabSession({ file, room, role, shareUrl: url }: CollabSession): void {
   if (collabActive.value) return;
   collabFile.value = file;

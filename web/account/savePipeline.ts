@@ -28,3 +28,23 @@ export function persistFile(path: string, text: string): void {
 export async function fetchCloudFile(_path: string): Promise<CloudFile | null> {
   return null;
 }
+
+const COLLAB_NAME_KEY = 'tovren.collab.name';
+
+/** A fresh "User " name with a number drawn evenly from 1000 to 9999. */
+function drawCollaboratorName(): string {
+  return `User ${1000 + Math.floor(Math.random() * 9000)}`;
+}
+
+/** The name others see in a collaboration session: made once and kept on this device. */
+export function collaboratorName(): string {
+  try {
+    const stored = localStorage.getItem(COLLAB_NAME_KEY);
+    if (stored) return stored;
+    const name = drawCollaboratorName();
+    localStorage.setItem(COLLAB_NAME_KEY, name);
+    return name;
+  } catch {
+    return drawCollaboratorName();
+  }
+}

@@ -3,6 +3,7 @@
 import { contentOf, persistFile, storeSavedText } from '../account/savePipeline';
 import { saveFile, saveFileAs } from '../shell/filePickers';
 import { displayName } from '../shell/paths';
+import { isReadOnlySessionFile } from '../account/collabSession';
 import { activePath, currentEditor, getFileRecord, storeFileRecord } from '../shell/store';
 import { markClean } from './dirtyMarks';
 
@@ -33,8 +34,12 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
   markClean(path);
 }
 
-/** Replaces the active file's text in one edit, so it is marked unsaved, and saves it at once. */
+/**
+ * Replaces the active file's text in one edit, so it is marked unsaved, and saves it at once.
+ * The file of a view-only session is refused: its text is the room's, not this user's to change.
+ */
 export function restoreVersion(text: string): void {
+  if (isReadOnlySessionFile(activePath.peek())) return;
   const editor = currentEditor.peek();
   editor?.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
   persistFile(activePath.peek(), text);

@@ -8,6 +8,7 @@ import { highlightSelectionMatches, openSearchPanel, search, searchKeymap } from
 import { Compartment, EditorState, type Extension, type StateEffect, type Text } from '@codemirror/state';
 import { drawSelection, EditorView, highlightActiveLine, keymap, lineNumbers } from '@codemirror/view';
 import type { CursorPosition } from '../shell/store';
+import { readOnlyChangeFilter } from './changeGuard';
 import { editorThemeExtension } from './editorTheme';
 import {
   acceptGhostText,
@@ -61,9 +62,11 @@ const predictionKeymap = keymap.of([
 // The search keys end with Mod-d (select the next occurrence, the web view's default prevented).
 const standardKeymap = keymap.of([...closeBracketsKeymap, ...searchKeymap, ...defaultKeymap, ...historyKeymap]);
 
-// Read-only as well as not editable, so commands such as the search panel's replace refuse too.
+// Read-only as well as not editable, so commands such as the search panel's replace refuse too;
+// the change filter also stops what dispatches changes without asking (toolbar, accessory keys).
 function editableExtension(editable: boolean): Extension {
-  return [EditorView.editable.of(editable), EditorState.readOnly.of(!editable)];
+  if (editable) return [EditorView.editable.of(true), EditorState.readOnly.of(false)];
+  return [EditorView.editable.of(false), EditorState.readOnly.of(true), readOnlyChangeFilter];
 }
 
 function caretPosition(state: EditorState): CursorPosition {

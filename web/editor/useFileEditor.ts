@@ -6,6 +6,7 @@ import { useLayoutEffect, useState } from 'preact/hooks';
 import { contentOf, fetchCloudFile, persistFile } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
 import { currentEditor, cursorPosition, detectedLanguage, holdsPath } from '../shell/store';
+import { isClaimedForCollab } from './collabClaim';
 import { cancelEditorTimers, createEditorForPath } from './createEditor';
 import { markDirty } from './dirtyMarks';
 import { detectLanguage } from './languages';
@@ -56,6 +57,7 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
         const content = cloud?.content;
         // The cloud copy counts only while the user has not typed and it says something new.
         if (!cloudMayApply || !content || content === text || view.state.doc.toString() !== text) return;
+        if (isClaimedForCollab(view)) return;
         view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content } });
       });
     }

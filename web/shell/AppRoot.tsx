@@ -2,6 +2,7 @@
 // the web whatever the visitor's sign-in state and join code call for.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { joinFromCode } from '../account/joining';
 import { currentUser, loadCurrentUser } from '../account/service';
 import { SignInScreen } from '../account/SignInScreen';
 import { FullScreenSpinner } from './FullScreenSpinner';
@@ -35,7 +36,9 @@ function WebRoot() {
 
   const user = currentUser.value;
   useEffect(() => {
-    if (user) takeStoredJoinCode();
+    if (!user) return;
+    const code = takeStoredJoinCode();
+    if (code) void joinFromCode(code);
   }, [user]);
 
   if (user === undefined) return <RoadMark road="loading"><FullScreenSpinner /></RoadMark>;

@@ -1,5 +1,6 @@
 // The bar across the top of the window: it names the active file and, in the desktop shell,
-// moves the frameless window. Its buttons and switches are not part of the build yet.
+// moves the frameless window. Of its right-hand group only the share control is built so far.
+import { ShareControl } from '../account/ShareControl';
 import { displayName } from './paths';
 import { coarsePointer } from './platform';
 import { activePath, narrow } from './store';
@@ -13,6 +14,9 @@ export function TitleBar() {
           {displayName(activePath.value)}
           {!narrow.value && <span class="tv-title-suffix"> — tovren-core</span>}
         </span>
+      </div>
+      <div class="tv-title-right">
+        <ShareControl />
       </div>
     </header>
   );
