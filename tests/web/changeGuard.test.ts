@@ -9,7 +9,7 @@ const views: ReturnType<typeof createEditor>[] = [];
 afterEach(() => views.splice(0).forEach((v) => v.destroy()));
 
 function readOnlyEditor() {
-  const view = createEditor({ parent: document.body, doc: 'keep', language: 'plaintext' });
+  const view = createEditor({ parent: document.body, doc: 'keep', language: 'text' });
   views.push(view);
   setCollabExtension(view, allowWhileReadOnly.of((tr) => tr.annotation(synced) === true));
   setEditorEditable(view, false);
