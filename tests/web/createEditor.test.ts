@@ -13,6 +13,7 @@ import {
   setEditorEditable,
   setEditorLanguage,
 } from '../../web/editor/createEditor';
+import { paneReplacement } from '../../web/editor/changeGuard';
 import { ghostTextField, jumpHintField, setJumpHint, showGhostText, type JumpHintRange } from '../../web/editor/ghostText';
 import type { LanguageId } from '../../web/editor/languages';
 import type { PredictionRequest } from '../../web/editor/prediction';
@@ -255,8 +256,9 @@ describe('compartments', () => {
     expect(view.contentDOM.getAttribute('contenteditable')).toBe('false');
     expect(ghost()).toBeNull();
     press('Backspace');
-    // A change a collaborator makes still arrives, but a reader is not offered suggestions for it.
-    view.dispatch({ changes: { from: 0, insert: '// ' } });
+    // A change that is let through (the collaboration binding's own) still arrives, but a reader
+    // is not offered suggestions for it.
+    view.dispatch({ changes: { from: 0, insert: '// ' }, annotations: paneReplacement.of(true) });
     await wait(JUMP_HINT_DEBOUNCE_MS);
     expect(predictions.requests).toEqual([]);
     expect(view.state.doc.toString()).toBe('// const a = 1');
