@@ -26,3 +26,21 @@ export function githubReady(): boolean {
 export async function refreshGitHubStatus(): Promise<void> {
   githubState.value = { connected: false };
 }
+
+/** The answer of a GitHub operation that changes something. */
+export interface GitHubResult {
+  ok: boolean;
+  commit?: string;
+  count?: number;
+  error?: string;
+}
+
+/** Placeholder until the service's GitHub client lands: nothing is pushed. */
+export async function pushToGitHub(): Promise<GitHubResult> {
+  return { ok: false, error: 'Push failed' };
+}
+
+/** Placeholder until the service's GitHub client lands: nothing is pulled. */
+export async function pullFromGitHub(): Promise<GitHubResult> {
+  return { ok: false, count: 0, error: 'Pull failed' };
+}

@@ -4,7 +4,8 @@ import { openFile } from '../shell/filePickers';
 import { newUntitledFile, openFileRecord, paletteOpen } from '../shell/store';
 import { saveActiveFile } from './activeFileSave';
 
-async function openPickedFile(): Promise<void> {
+/** Opens the file the user picks in a new tab. */
+export async function openPickedFile(): Promise<void> {
   try {
     const record = await openFile();
     if (record) openFileRecord(record);

@@ -6,17 +6,26 @@ export const SAVE_DEBOUNCE_MS = 600;
 export interface DebouncedSave {
   /** (Re)starts the wait; the save runs `SAVE_DEBOUNCE_MS` after the last call. */
   schedule(): void;
-  /** Runs a pending save now; does nothing when none is pending. */
-  flush(): void;
+  /**
+   * Runs a pending save now. Answers when the save that ran last (this one, or one under way) has
+   * finished; at once when there was none. Never rejects.
+   */
+  flush(): Promise<void>;
   /** Drops a pending save. */
   cancel(): void;
 }
 
-export function debouncedSave(save: () => void): DebouncedSave {
+export function debouncedSave(save: () => void | Promise<void>): DebouncedSave {
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let last: Promise<void> = Promise.resolve();
   const run = () => {
     timer = undefined;
-    save();
+    // The save starts at once; a failed one is its caller's to report, a flush only waits for it.
+    try {
+      last = Promise.resolve(save()).catch(() => {});
+    } catch {
+      last = Promise.resolve();
+    }
   };
   return {
     schedule() {
@@ -24,9 +33,11 @@ export function debouncedSave(save: () => void): DebouncedSave {
       timer = setTimeout(run, SAVE_DEBOUNCE_MS);
     },
     flush() {
-      if (timer === undefined) return;
-      clearTimeout(timer);
-      run();
+      if (timer !== undefined) {
+        clearTimeout(timer);
+        run();
+      }
+      return last;
     },
     cancel() {
       clearTimeout(timer);

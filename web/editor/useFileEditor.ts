@@ -10,9 +10,20 @@ import { isClaimedForCollab } from './collabClaim';
 import { cancelEditorTimers, createEditorForPath } from './createEditor';
 import { markDirty } from './dirtyMarks';
 import { detectLanguage } from './languages';
-import { debouncedSave } from './saveDebounce';
+import { debouncedSave, type DebouncedSave } from './saveDebounce';
 
 const HAS_EXTENSION = /\.[A-Za-z0-9]+$/;
+
+/** The save of the mounted editor, or of the one torn down last, whose save may still be under way. */
+let latestSave: DebouncedSave | null = null;
+
+/**
+ * Runs the editor's pending save now and answers when it has finished, so that what was typed in
+ * the last moments is kept by whatever comes next (closing the window). Never rejects.
+ */
+export function flushEditorSave(): Promise<void> {
+  return latestSave ? latestSave.flush() : Promise.resolve();
+}
 
 /**
  * The editor for `path` inside `host`, or null until it exists. Right after a change of path it
@@ -31,9 +42,8 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
     const redetect = !HAS_EXTENSION.test(path);
     let view: EditorView;
     // A path the workspace has closed or moved to a new name is not brought back by a late save.
-    const save = debouncedSave(() => {
-      if (holdsPath(path)) persistFile(path, view.state.doc.toString());
-    });
+    const save = debouncedSave(() => (holdsPath(path) ? persistFile(path, view.state.doc.toString()) : undefined));
+    latestSave = save;
     view = createEditorForPath(
       parent,
       path,
@@ -65,7 +75,7 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
     return () => {
       cloudMayApply = false;
       // Edits of the last moments are saved now.
-      save.flush();
+      void save.flush();
       cancelEditorTimers(view);
       view.destroy();
       if (currentEditor.peek() === view) currentEditor.value = null;

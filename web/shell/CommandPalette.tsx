@@ -1,14 +1,65 @@
-// Where the command palette opens. Its commands are not part of the build yet: this shows the
-// empty panel in its place, and a press outside it closes it.
-import './placeholders.css';
+// The keyboard-first list of workspace commands over the middle of the window: typing filters
+// it, the arrows choose, Enter or a click runs the chosen command and closes the palette.
+import type { JSX } from 'preact';
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { filterCommands, type PaletteCommand } from './paletteCommands';
+import './commandPalette.css';
 
 export interface CommandPaletteProps {
   open: boolean;
   onClose: () => void;
 }
 
-export function CommandPalette({ open, onClose }: CommandPaletteProps) {
-  if (!open) return null;
+function runCommand(command: PaletteCommand, onClose: () => void): void {
+  // Pickers, saves, push and pull go on after the palette has closed; their failures are dropped.
+  void (async () => command.run())().catch(() => {});
+  onClose();
+}
+
+function PalettePanel({ onClose }: { onClose: () => void }) {
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const commands = filterCommands(query);
+
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => input.current?.focus());
+    return () => cancelAnimationFrame(frame);
+  }, []);
+
+  useEffect(() => {
+    list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView?.({ block: 'nearest' });
+  }, [selected]);
+
+  const onInput = (event: JSX.TargetedEvent<HTMLInputElement>) => {
+    const next = event.currentTarget.value;
+    setQuery(next);
+    if (selected >= filterCommands(next).length) setSelected(0);
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    const count = commands.length;
+    switch (event.key) {
+      case 'ArrowDown':
+        if (count > 0) setSelected((selected + 1) % count);
+        break;
+      case 'ArrowUp':
+        if (count > 0) setSelected((selected - 1 + count) % count);
+        break;
+      case 'Enter':
+        // With nothing listed the palette stays open.
+        if (commands[selected]) runCommand(commands[selected], onClose);
+        break;
+      case 'Escape':
+        onClose();
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
+  };
+
   return (
     <div
       class="tv-palette-backdrop"
@@ -16,9 +67,47 @@ export function CommandPalette({ open, onClose }: CommandPaletteProps) {
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div role="dialog" aria-label="Command palette" class="tv-palette mono">
-        <span class="tv-palette-prompt">&gt;</span>
+      <div role="dialog" aria-label="Command palette" class="tv-palette">
+        <div class="tv-palette-input-row">
+          <span class="tv-palette-prompt mono">&gt;</span>
+          <div class="tv-palette-field">
+            {query === '' && <span class="tv-palette-caret" aria-hidden />}
+            <input
+              ref={input}
+              class="tv-palette-input mono"
+              value={query}
+              spellcheck={false}
+              autocomplete="off"
+              aria-label="Command"
+              onInput={onInput}
+              onKeyDown={onKeyDown}
+            />
+          </div>
+        </div>
+        <div class="tv-palette-group">{commands[0]?.group ?? 'Commands'}</div>
+        <div class="tv-palette-list" role="listbox" ref={list}>
+          {commands.length === 0 && <div class="tv-palette-empty">No matching commands</div>}
+          {commands.map((command, index) => (
+            <div
+              key={command.id}
+              role="option"
+              aria-selected={index === selected}
+              class={`tv-palette-row${index === selected ? ' tv-palette-row-selected' : ''}`}
+              onMouseMove={() => index !== selected && setSelected(index)}
+              onClick={() => runCommand(command, onClose)}
+            >
+              <span class="tv-palette-glyph mono">{command.glyph}</span>
+              <span class="tv-palette-label">{command.label}</span>
+              {index === selected && <span class="tv-palette-hint mono">⌘↵</span>}
+            </div>
+          ))}
+        </div>
       </div>
     </div>
   );
+}
+
+/** Mounted afresh at every open, so the query and the selection start empty each time. */
+export function CommandPalette({ open, onClose }: CommandPaletteProps) {
+  return open ? <PalettePanel onClose={onClose} /> : null;
 }

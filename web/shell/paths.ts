@@ -58,3 +58,10 @@ export function buildTree(filePaths: Iterable<string>, folderPaths: Iterable<str
   }
   return sortTree(root.children as TreeNode[]);
 }
+
+const MARKDOWN_PATH = /\.(md|markdown|mdx)$/i;
+
+/** A markdown file by its name, in any letter case. */
+export function isMarkdownPath(path: string): boolean {
+  return MARKDOWN_PATH.test(path);
+}

@@ -111,6 +111,18 @@ export class Session {
     await request(this.url('/actions'), 'POST', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
+  /** Mouse actions at page coordinates: presses and releases of the left button and moves. */
+  async mouse(...steps: ({ move: { x: number; y: number } } | 'down' | 'up')[]): Promise<void> {
+    const actions = steps.map((step) =>
+      step === 'down' || step === 'up'
+        ? { type: step === 'down' ? 'pointerDown' : 'pointerUp', button: 0 }
+        : { type: 'pointerMove', origin: 'viewport', x: Math.round(step.move.x), y: Math.round(step.move.y), duration: 0 },
+    );
+    await request(this.url('/actions'), 'POST', {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+    });
+  }
+
   /** Types text into the focused element, one key at a time. */
   async type(text: string): Promise<void> {
     await this.pressKeys(...[...text].map((c) => (c === '\n' ? Keys.Enter : c)));
@@ -139,6 +151,8 @@ export class Session {
 export interface Driver {
   session: Session;
   home: string;
+  /** The process group of the driver, which holds the host it started. */
+  processGroup: number;
   stop(): Promise<void>;
 }
 
@@ -187,6 +201,7 @@ export async function startHost(options: { env?: Record<string, string>; args?: 
     return {
       session,
       home,
+      processGroup: driver.pid!,
       stop: async () => {
         await session.close();
         await stop();

@@ -1,0 +1,167 @@
+// The title bar moves, zooms, minimizes and closes the frameless window of the real host, with a
+// window manager on the display to carry out what the host asks of it.
+import { execFileSync } from 'node:child_process';
+import { basename } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { hostBinary, useHost, type Driver } from './webdriver';
+import { hostWindow, netWmState, until, useWindowManager, wmState } from './windowManager';
+
+interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+interface Press {
+  target: string;
+  detail: number;
+  prevented: boolean;
+}
+
+const MAXIMIZED = ['_NET_WM_STATE_MAXIMIZED_HORZ', '_NET_WM_STATE_MAXIMIZED_VERT'];
+
+function chrome(host: () => Driver) {
+  const session = () => host().session;
+  const box = (css: string) =>
+    session().execute<Box>(
+      'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height };',
+      [css],
+    );
+  const centre = (b: Box) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
+  const isMaximized = () =>
+    session().executeAsync<boolean>(
+      'const done = arguments[arguments.length - 1]; window.__TOVREN_INTERNALS__.invoke("plugin:window|is_maximized", {}).then(done, () => done(null));',
+    );
+  /** A point on the file name, left of the suffix. */
+  const onFileName = async () => {
+    const text = await box('.tv-title-text');
+    return { x: text.x + 8, y: text.y + text.height / 2 };
+  };
+  const waitForPage = () => session().waitFor('return document.querySelector(".tv-titlebar .tv-window-button")', 'the title bar');
+  return { session, box, centre, isMaximized, onFileName, waitForPage };
+}
+
+describe('the title bar of the desktop window', () => {
+  useWindowManager();
+  const host = useHost();
+  const { session, box, centre, isMaximized, onFileName, waitForPage } = chrome(host);
+
+  /** Records every left press after the page's own handlers have seen it. */
+  const installProbe = () =>
+    session().execute(`
+      window.__presses = [];
+      window.addEventListener('mousedown', (event) => {
+        const t = event.target;
+        window.__presses.push({ target: t.className || t.tagName, detail: event.detail, prevented: event.defaultPrevented });
+      });`);
+  const presses = () => session().execute<Press[]>('return window.__presses.splice(0)');
+  /** Presses at a point and lets go elsewhere, so no button is clicked. */
+  const pressAt = (point: { x: number; y: number }, release: { x: number; y: number }) =>
+    session().mouse({ move: point }, 'down', { move: release }, 'up');
+  const doublePressAt = (point: { x: number; y: number }) => session().mouse({ move: point }, 'down', 'up', 'down', 'up');
+  const maximizedBy = async (want: boolean, window: string) => {
+    await until(async () => (await isMaximized()) === want, `is_maximized ${want}`);
+    await until(() => MAXIMIZED.every((atom) => netWmState(window).includes(atom)) === want, `_NET_WM_STATE maximized ${want}`);
+  };
+
+  it('starts a drag only from a press on the bar itself or the title block', async () => {
+    await waitForPage();
+    await installProbe();
+    const bar = await box('.tv-titlebar');
+    const title = await box('.tv-title');
+    const away = centre(await box('.tv-status'));
+    const points: [string, { x: number; y: number }][] = [
+      ['the bar left of the buttons', { x: bar.x + 5, y: bar.y + bar.height / 2 }],
+      ['the empty part of the button group', { x: bar.x + 150, y: bar.y + bar.height / 2 }],
+      ['the title block beside its text', { x: title.x + 5, y: title.y + title.height / 2 }],
+      ['the file name', await onFileName()],
+      ['the name\'s suffix', centre(await box('.tv-title-suffix'))],
+      ['Close', centre(await box('.tv-window-button[title="Close"]'))],
+      ['Minimize', centre(await box('.tv-window-button[title="Minimize"]'))],
+      ['Zoom', centre(await box('.tv-window-button[title="Zoom"]'))],
+      ['the theme switch', centre(await box('[aria-label="Theme"] button'))],
+      ['the palette button', centre(await box('.tv-palette-button'))],
+    ];
+    const seen: Record<string, Press> = {};
+    for (const [name, point] of points) {
+      await pressAt(point, away);
+      const [press] = (await presses()).filter((p) => p.detail > 0);
+      seen[name] = press;
+    }
+    expect(Object.fromEntries(Object.entries(seen).map(([name, p]) => [name, p.prevented]))).toEqual({
+      'the bar left of the buttons': true,
+      'the empty part of the button group': true,
+      'the title block beside its text': true,
+      'the file name': false,
+      "the name's suffix": false,
+      Close: false,
+      Minimize: false,
+      Zoom: false,
+      'the theme switch': false,
+      'the palette button': false,
+    });
+    expect(seen['the bar left of the buttons'].target).toBe('tv-titlebar');
+    expect(seen['the title block beside its text'].target).toBe('tv-title');
+    // Nothing was clicked on the way: the window is still here and not maximized.
+    expect(await isMaximized()).toBe(false);
+  });
+
+  it('a double press on the empty bar toggles maximize; on the file name it does not', async () => {
+    const window = await hostWindow();
+    const bar = await box('.tv-titlebar');
+    const empty = { x: bar.x + 5, y: bar.y + bar.height / 2 };
+    await doublePressAt(empty);
+    await maximizedBy(true, window);
+    await doublePressAt({ x: bar.x + 5, y: (await box('.tv-titlebar')).y + bar.height / 2 });
+    await maximizedBy(false, window);
+
+    await presses();
+    await doublePressAt(await onFileName());
+    const onText = await presses();
+    expect(onText.map((p) => [p.target, p.detail, p.prevented])).toEqual([
+      ['tv-title-text', 1, false],
+      ['tv-title-text', 2, false],
+    ]);
+    expect(await isMaximized()).toBe(false);
+    expect(netWmState(window)).not.toContain(MAXIMIZED[0]);
+  });
+
+  it('Zoom maximizes the window and, pressed again, restores it', async () => {
+    const window = await hostWindow();
+    await session().click(await session().find('.tv-window-button[title="Zoom"]'));
+    await maximizedBy(true, window);
+    await session().click(await session().find('.tv-window-button[title="Zoom"]'));
+    await maximizedBy(false, window);
+  });
+
+  it('Minimize leaves the window iconic', async () => {
+    const window = await hostWindow();
+    expect(wmState(window)).toBe('Normal');
+    await session().click(await session().find('.tv-window-button[title="Minimize"]'));
+    await until(() => wmState(window) === 'Iconic', 'WM_STATE Iconic');
+  });
+});
+
+describe('closing the desktop window', () => {
+  useWindowManager();
+  const host = useHost();
+  const { session, waitForPage } = chrome(host);
+  const hostRuns = () => {
+    try {
+      return execFileSync('pgrep', ['-g', String(host().processGroup), '-f', basename(hostBinary())], { encoding: 'utf8' }) !== '';
+    } catch {
+      return false;
+    }
+  };
+
+  it('Close ends the host, also right after typing', async () => {
+    await waitForPage();
+    expect(hostRuns()).toBe(true);
+    await session().waitFor('return document.querySelector(".cm-content")', 'the editor');
+    await session().click(await session().find('.cm-content > .cm-line:nth-child(8)'));
+    await session().type('x');
+    await session().click(await session().find('.tv-window-button[title="Close"]'));
+    await until(() => !hostRuns(), 'the host to end');
+  });
+});
