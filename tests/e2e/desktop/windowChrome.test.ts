@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { basename } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { hostBinary, useHost, type Driver } from './webdriver';
+import { hostBinary, Keys, useHost, type Driver } from './webdriver';
 import { hostWindow, netWmState, until, useWindowManager, wmState } from './windowManager';
 
 interface Box {
@@ -133,6 +133,16 @@ describe('the title bar of the desktop window', () => {
     await maximizedBy(true, window);
     await session().click(await session().find('.tv-window-button[title="Zoom"]'));
     await maximizedBy(false, window);
+  });
+
+  it('the palette button opens the palette ready for typing, and Enter runs the chosen command', async () => {
+    await session().click(await session().find('.tv-palette-button'));
+    await session().waitFor('return document.activeElement?.classList.contains("tv-palette-input")', 'the focused palette input');
+    await session().type('diff');
+    await session().pressKeys(Keys.Enter);
+    await session().waitFor('return !document.querySelector(".tv-palette") && document.querySelector(".tv-rail [title=scm]").getAttribute("aria-pressed") === "true"', 'the Changes view');
+    await session().click(await session().find('.tv-rail [title="files"]'));
+    await session().waitFor('return document.querySelector(".cm-content")', 'the editor');
   });
 
   it('Minimize leaves the window iconic', async () => {
