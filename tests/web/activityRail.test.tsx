@@ -102,4 +102,14 @@ describe('activity rail', () => {
     await step(() => (store.dirtyPaths.value = new Set()));
     expect(badge()).toBeNull();
   });
+
+  it('a palette asked for in another view opens once the editor view is back', async () => {
+    const palette = () => host.querySelector('[aria-label="Command palette"]');
+    await click('scm');
+    await step(() => host.querySelector<HTMLElement>('[title="Command palette"]')!.click());
+    expect(store.paletteOpen.value).toBe(true);
+    expect(palette()).toBeNull();
+    await click('files');
+    expect(palette()).not.toBeNull();
+  });
 });
