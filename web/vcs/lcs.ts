@@ -3,17 +3,20 @@
 // The matching walks from the start: an element equal to the one facing it is matched at once;
 // otherwise the element of `a` is skipped whenever skipping it keeps the longest common length,
 // else the element of `b`. The literal way to decide that fills an (n+1)×(m+1) table. Here the
-// decision comes from furthest-reaching paths computed from the ends (Myers), in O((n+m)·D)
-// time for D differences and memory that grows with √D table rows instead of n·m cells: the
-// walk only asks, at each mismatch, whether the suffix pair after skipping `a`'s element is
-// still one edit closer to the end, and the suffix edit distance never rises along a diagonal,
-// so the furthest point on that diagonal answers it.
+// decision comes from furthest-reaching paths searched backwards from the ends (Myers), in
+// O((n+m)·D) time for D differences, keeping one search level in CHECKPOINT_EVERY instead of
+// n·m cells: the walk only asks, at each mismatch, whether the suffix pair after skipping a's
+// element is still one edit closer to the end, and the suffix edit distance never rises along a
+// diagonal, so the furthest point that the search reached on that diagonal answers it.
 
 /** Cells and snake steps one alignment may spend before it gives up for a coarse matching. */
 export const ALIGN_BUDGET = 40_000_000;
 
 /** Levels of the backward search between two kept copies; the walk recomputes one such block at a time. */
 const CHECKPOINT_EVERY = 64;
+
+/** Up to this many cells in all, every level is kept and nothing is recomputed. */
+const KEEP_ALL_CELLS = 1 << 20;
 
 export interface Alignment {
   /** For each element of `a`, the index of its partner in `b`, or −1. */
@@ -26,6 +29,8 @@ export interface Alignment {
 interface Level {
   lo: number;
   x: Int32Array;
+  /** Where each diagonal's snake began: the pairs from x up to here are known to be equal. */
+  snakeFrom: Int32Array;
 }
 
 type Same = (i: number, j: number) => boolean;
@@ -44,7 +49,6 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
   const N = n - p;
   const M = m - p;
   if (N === 0 || M === 0) return partner;
-  const eq: Same = (x, y) => same(p + x, p + y);
 
   // Backward search from (N, M); diagonal k holds the points with x − y = k. Diagonals that
   // cannot reach (0, 0) within the remaining edits of the longest possible script are left out.
@@ -54,16 +58,17 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
   let spent = 0;
 
   const snakeBack = (x: number, k: number): number => {
+    const from = x;
     let y = x - k;
-    while (x > 0 && y > 0 && eq(x - 1, y - 1)) {
+    while (x > 0 && y > 0 && same(p + x - 1, p + y - 1)) {
       x -= 1;
       y -= 1;
     }
-    spent += 1;
+    spent += 1 + from - x;
     return x;
   };
 
-  const firstLevel = (): Level => ({ lo: k0, x: Int32Array.of(snakeBack(N, k0)) });
+  const firstLevel = (): Level => ({ lo: k0, x: Int32Array.of(snakeBack(N, k0)), snakeFrom: Int32Array.of(N) });
 
   const nextLevel = (prev: Level, d: number): Level => {
     let lo = Math.max(k0 - d, -M, d - bound);
@@ -72,6 +77,7 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
     if (((hi - k0 - d) & 1) !== 0) hi -= 1;
     const count = hi >= lo ? ((hi - lo) >> 1) + 1 : 0;
     const x = new Int32Array(count);
+    const snakeFrom = new Int32Array(count);
     const prevHi = prev.lo + 2 * (prev.x.length - 1);
     for (let c = 0; c < count; c += 1) {
       const k = lo + 2 * c;
@@ -87,9 +93,10 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
         if (from !== missing && from - (k - 1) >= 1 && from < best) best = from;
       }
       x[c] = best === missing ? missing : snakeBack(best, k);
+      snakeFrom[c] = best;
     }
     spent += count;
-    return { lo, x };
+    return { lo, x, snakeFrom };
   };
 
   const reachesStart = (level: Level): boolean => {
@@ -97,9 +104,12 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
     return level.lo <= 0 && hi >= 0 && ((0 - level.lo) & 1) === 0 && level.x[(0 - level.lo) >> 1] === 0;
   };
 
-  // Forward over the levels, keeping every CHECKPOINT_EVERY-th and the block after the last one.
+  // Forward over the levels, keeping every CHECKPOINT_EVERY-th and the block after the last one,
+  // and all of them while they are few.
   const checkpoints: Level[] = [];
   let block: Level[] = [];
+  let every: Level[] | null = [];
+  let cells = 0;
   let level = firstLevel();
   let D = 0;
   for (;;) {
@@ -108,6 +118,9 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
       block = [];
     }
     block.push(level);
+    cells += level.x.length;
+    if (every && cells <= KEEP_ALL_CELLS) every.push(level);
+    else every = null;
     if (reachesStart(level)) break;
     if (spent > budget) return null;
     D += 1;
@@ -116,6 +129,7 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
 
   let blockStart = (checkpoints.length - 1) * CHECKPOINT_EVERY;
   const levelAt = (d: number): Level => {
+    if (every) return every[d];
     if (d < blockStart) {
       const c = Math.floor(d / CHECKPOINT_EVERY);
       blockStart = c * CHECKPOINT_EVERY;
@@ -129,7 +143,12 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
   let j = 0;
   let d = D;
   while (i < N && j < M) {
-    if (eq(i, j)) {
+    // The search already compared the run ahead on this diagonal.
+    const here = levelAt(d);
+    const c = (i - j - here.lo) >> 1;
+    for (const known = here.snakeFrom[c]; i < known; i += 1, j += 1) partner[p + i] = p + j;
+    if (i === N || j === M) break;
+    if (same(p + i, p + j)) {
       partner[p + i] = p + j;
       i += 1;
       j += 1;
@@ -169,17 +188,34 @@ export function lcsMatch<A, B>(a: readonly A[], b: readonly B[], equal: (x: A, y
 }
 
 /**
- * `lcsMatch` of two sequences of interned ids. An element of `a` whose id `b` lacks can never be
- * matched and is always skipped at once, so such elements are left out of the search.
+ * Work a first matching of two lists of texts may spend comparing the texts themselves: enough
+ * for files with few differences, which then need no interning at all.
  */
-export function alignIds(a: Int32Array, b: Int32Array, idCount: number, budget = ALIGN_BUDGET): Alignment {
-  const inB = new Uint8Array(idCount);
-  for (const id of b) inB[id] = 1;
+const quickBudget = (n: number, m: number) => 4 * (n + m) + 50_000;
+
+/**
+ * `lcsMatch` of two lists of texts with exact equality. Few differences are found by comparing
+ * the texts directly; more go through `alignInterned`.
+ */
+export function alignTexts(a: readonly string[], b: readonly string[], budget = ALIGN_BUDGET): Alignment {
+  const quick = walkMatch(a.length, b.length, (i, j) => a[i] === b[j], Math.min(budget, quickBudget(a.length, b.length)));
+  return quick ? { partner: quick, coarse: false } : alignInterned(a, b, budget);
+}
+
+/**
+ * `lcsMatch` of two lists of texts, compared as interned ids. An element of `a` that `b` lacks can
+ * never be matched and is always skipped at once, so such elements are left out of the search.
+ */
+export function alignInterned(a: readonly string[], b: readonly string[], budget = ALIGN_BUDGET): Alignment {
+  const interner = new Interner();
+  const ia = interner.all(a);
+  const ib = interner.all(b);
+  const inB = new Uint8Array(interner.size);
+  for (let j = 0; j < ib.length; j += 1) inB[ib[j]] = 1;
   const kept: number[] = [];
-  for (let i = 0; i < a.length; i += 1) if (inB[a[i]]) kept.push(i);
-  if (kept.length === a.length) return align(a.length, b.length, (i, j) => a[i] === b[j], budget);
-  const ka = Int32Array.from(kept, (i) => a[i]);
-  const inner = align(ka.length, b.length, (i, j) => ka[i] === b[j], budget);
+  for (let i = 0; i < ia.length; i += 1) if (inB[ia[i]]) kept.push(i);
+  const ka = Int32Array.from(kept, (i) => ia[i]);
+  const inner = align(ka.length, ib.length, (i, j) => ka[i] === ib[j], budget);
   const partner = new Int32Array(a.length).fill(-1);
   kept.forEach((i, c) => (partner[i] = inner.partner[c]));
   return { partner, coarse: inner.coarse };
@@ -203,6 +239,8 @@ export class Interner {
   }
 
   all(values: readonly string[]): Int32Array {
-    return Int32Array.from(values, (value) => this.id(value));
+    const ids = new Int32Array(values.length);
+    for (let i = 0; i < values.length; i += 1) ids[i] = this.id(values[i]);
+    return ids;
   }
 }

@@ -1,6 +1,6 @@
 // The line diff: lines aligned by their longest common subsequence, the unmatched lines of
 // each block paired into "changed" rows by word similarity, and the counts and hunks of the rows.
-import { alignIds, Interner } from './lcs';
+import { alignTexts, Interner } from './lcs';
 
 export type DiffRowKind = 'equal' | 'removed' | 'added' | 'changed';
 
@@ -171,10 +171,7 @@ function emitBlock(out: RowWriter, oldStart: number, pairs: Int32Array, newStart
 export function compareLines(oldText: string | readonly string[], newText: string | readonly string[]): LineComparison {
   const olds = splitLines(oldText);
   const news = splitLines(newText);
-  const interner = new Interner();
-  const oldIds = interner.all(olds);
-  const newIds = interner.all(news);
-  const { partner, coarse } = alignIds(oldIds, newIds, interner.size);
+  const { partner, coarse } = alignTexts(olds, news);
   const out = new RowWriter(olds, news);
   const pairer = new BlockPairer(olds, news);
   let i = 0;

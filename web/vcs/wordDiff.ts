@@ -1,6 +1,6 @@
 // The word diff inside a changed pair of lines: both lines cut into words, blanks and single
 // characters, matched by their longest common subsequence.
-import { alignIds, Interner } from './lcs';
+import { alignTexts } from './lcs';
 
 export type DiffSegmentKind = 'equal' | 'removed' | 'added';
 
@@ -33,8 +33,7 @@ function append(segments: DiffSegment[], kind: DiffSegmentKind, text: string): v
 export function diffTokens(oldLine: string, newLine: string): { old: DiffSegment[]; new: DiffSegment[] } {
   const olds = tokenizeForDiff(oldLine);
   const news = tokenizeForDiff(newLine);
-  const interner = new Interner();
-  const { partner } = alignIds(interner.all(olds), interner.all(news), interner.size, WORD_ALIGN_BUDGET);
+  const { partner } = alignTexts(olds, news, WORD_ALIGN_BUDGET);
   const oldSegments: DiffSegment[] = [];
   const newSegments: DiffSegment[] = [];
   let j = 0;

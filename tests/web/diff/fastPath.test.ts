@@ -1,7 +1,7 @@
 // The fast diff against the diff as its algorithm is written, on many random small inputs over
 // tiny alphabets, where ties, repeats and near-equal lines are everywhere.
 import { describe, expect, it } from 'vitest';
-import { lcsMatch } from '../../../web/vcs/lcs';
+import { alignInterned, lcsMatch } from '../../../web/vcs/lcs';
 import { diffLines } from '../../../web/vcs/lineDiff';
 import { diffTokens } from '../../../web/vcs/wordDiff';
 import { diffLinesTable, diffTokensTable, lcsMatchTable } from './reference';
@@ -46,13 +46,26 @@ describe('the fast diff gives the same answer as the table', () => {
     }
   });
 
-  it('lcsMatch on longer sequences, whose search is recomputed block by block', () => {
-    for (let seed = 1; seed <= 30; seed++) {
+  it.each([
+    ['longer sequences', 30, 200],
+    ['sequences long enough that the search is recomputed block by block', 2, 2500],
+  ])('lcsMatch on %s', (_label, count, length) => {
+    for (let seed = 1; seed <= count; seed++) {
       const r = random(seed);
-      const a = Array.from({ length: 200 + r.int(200) }, () => r.int(3));
-      const b = Array.from({ length: 200 + r.int(200) }, () => r.int(3));
+      const a = Array.from({ length: length + r.int(length) }, () => r.int(3));
+      const b = Array.from({ length: length + r.int(length) }, () => r.int(3));
       const same = (x: number, y: number) => x === y;
       expect(lcsMatch(a, b, same), `seed ${seed}`).toEqual(lcsMatchTable(a, b, same));
+    }
+  });
+
+  it('the interned matching, which leaves out old lines that the new text lacks', () => {
+    for (let seed = 1; seed <= CASES; seed++) {
+      const r = random(seed);
+      const olds = r.sequence(r.alphabet(LINE_POOL), 12);
+      const news = r.sequence(r.alphabet(LINE_POOL), 12);
+      const partner = Array.from(alignInterned(olds, news).partner);
+      expect(partner, `seed ${seed}: ${JSON.stringify([olds, news])}`).toEqual(lcsMatchTable(olds, news, (x, y) => x === y));
     }
   });
 
