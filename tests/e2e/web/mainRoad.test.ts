@@ -96,7 +96,7 @@ describe('main road', () => {
 
   it('Ctrl+K opens the command palette and closes it again', async () => {
     await page.keyboard.press('Control+k');
-    await expect(page.getByRole('dialog', { name: 'Command palette' }).isVisible()).resolves.toBe(true);
+    await page.getByRole('dialog', { name: 'Command palette' }).waitFor();
     expect(await lastShortcut()).toEqual(['k', true]);
     await page.keyboard.press('Control+k');
     expect(await page.getByRole('dialog', { name: 'Command palette' }).count()).toBe(0);

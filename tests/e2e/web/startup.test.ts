@@ -47,7 +47,7 @@ describe('web road', () => {
     const page = await newPage();
     await page.goto(`${service.url}/app`);
     await waitForRoad(page, 'signin');
-    await expect(page.getByRole('heading', { name: 'Sign in to Tovren' }).isVisible()).resolves.toBe(true);
+    await page.getByRole('heading', { name: 'Sign in to Tovren' }).waitFor();
     expect(await page.evaluate(() => document.documentElement.dataset.platform)).toBe('web');
     expect(meRequests()).toBe(1);
   });
@@ -56,7 +56,7 @@ describe('web road', () => {
     const page = await newPage();
     await page.goto(`${service.url}/app?join=abc#frag`);
     await waitForRoad(page, 'viewer');
-    await expect(page.getByRole('heading', { name: 'Shared document' }).isVisible()).resolves.toBe(true);
+    await page.getByRole('heading', { name: 'Shared document' }).waitFor();
     const address = new URL(page.url());
     expect([address.pathname, address.search, address.hash]).toEqual(['/app', '', '']);
     expect(await storedJoin(page)).toBe('abc');
