@@ -61,7 +61,9 @@ describe('main layout', () => {
     await step(() => store.setView(view));
     expect(host.querySelector('[role="progressbar"]')).not.toBeNull();
     expect(shown()).toMatchObject({ explorer, statusBar: false });
-    await vi.waitFor(() => expect(host.querySelector('h2')?.textContent).toBe(heading));
+    await vi.waitFor(() => expect(host.querySelector('h2')?.textContent).toBe(heading), {
+      timeout: 15_000, // the first import transforms the view and its modules
+    });
 
     await step(() => store.setView('editor'));
     expect(shown()).toMatchObject({ explorer: true, statusBar: true });
