@@ -35,32 +35,30 @@ interface Level {
 
 type Same = (i: number, j: number) => boolean;
 
-/**
- * Matches a[i] and b[j] (`same(i, j)`) for i < n, j < m. Answers null when the search would
- * spend more than `budget`.
- */
-function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array | null {
-  const partner = new Int32Array(n).fill(-1);
-  let p = 0;
-  while (p < n && p < m && same(p, p)) {
-    partner[p] = p;
-    p += 1;
-  }
-  const N = n - p;
-  const M = m - p;
-  if (N === 0 || M === 0) return partner;
+/** The backward search's levels: level d holds the furthest points d edits from the end. */
+interface Search {
+  /** The least number of edits between the two sequences. */
+  edits: number;
+  levelAt(d: number): Level;
+}
 
-  // Backward search from (N, M); diagonal k holds the points with x − y = k. Diagonals that
-  // cannot reach (0, 0) within the remaining edits of the longest possible script are left out.
-  const k0 = N - M;
-  const bound = N + M;
-  const missing = N + 1;
+/**
+ * Searches backwards from (n, m) until (0, 0) is reached, comparing a[x] and b[y] by
+ * `same(x, y)`. Answers null when it would spend more than `budget`. `editBound` is at least the
+ * least number of edits, and narrows the search.
+ */
+function searchBack(n: number, m: number, same: Same, budget: number, editBound: number): Search | null {
+  // Diagonal k holds the points with x − y = k. Diagonals that cannot reach (0, 0) within the
+  // edits that editBound leaves are left out.
+  const k0 = n - m;
+  const bound = Math.min(n + m, editBound);
+  const missing = n + 1;
   let spent = 0;
 
   const snakeBack = (x: number, k: number): number => {
     const from = x;
     let y = x - k;
-    while (x > 0 && y > 0 && same(p + x - 1, p + y - 1)) {
+    while (x > 0 && y > 0 && same(x - 1, y - 1)) {
       x -= 1;
       y -= 1;
     }
@@ -68,11 +66,9 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
     return x;
   };
 
-  const firstLevel = (): Level => ({ lo: k0, x: Int32Array.of(snakeBack(N, k0)), snakeFrom: Int32Array.of(N) });
-
   const nextLevel = (prev: Level, d: number): Level => {
-    let lo = Math.max(k0 - d, -M, d - bound);
-    let hi = Math.min(k0 + d, N, bound - d);
+    let lo = Math.max(k0 - d, -m, d - bound);
+    let hi = Math.min(k0 + d, n, bound - d);
     if (((lo - k0 - d) & 1) !== 0) lo += 1;
     if (((hi - k0 - d) & 1) !== 0) hi -= 1;
     const count = hi >= lo ? ((hi - lo) >> 1) + 1 : 0;
@@ -110,10 +106,10 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
   let block: Level[] = [];
   let every: Level[] | null = [];
   let cells = 0;
-  let level = firstLevel();
-  let D = 0;
+  let level: Level = { lo: k0, x: Int32Array.of(snakeBack(n, k0)), snakeFrom: Int32Array.of(n) };
+  let edits = 0;
   for (;;) {
-    if (D % CHECKPOINT_EVERY === 0) {
+    if (edits % CHECKPOINT_EVERY === 0) {
       checkpoints.push(level);
       block = [];
     }
@@ -123,8 +119,8 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
     else every = null;
     if (reachesStart(level)) break;
     if (spent > budget) return null;
-    D += 1;
-    level = nextLevel(level, D);
+    edits += 1;
+    level = nextLevel(level, edits);
   }
 
   let blockStart = (checkpoints.length - 1) * CHECKPOINT_EVERY;
@@ -138,15 +134,41 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
     }
     return block[d - blockStart];
   };
+  return { edits, levelAt };
+}
 
+/**
+ * Whether skipping a's element at (x, y), a point d edits from the end, keeps a longest
+ * matching: exactly when (x + 1, y) is d − 1 edits from the end.
+ */
+function skipsA(search: Search, d: number, x: number, y: number): boolean {
+  if (d === 0) return false;
+  const below = search.levelAt(d - 1);
+  const k = x + 1 - y;
+  const hi = below.lo + 2 * (below.x.length - 1);
+  return k >= below.lo && k <= hi && x + 1 >= below.x[(k - below.lo) >> 1];
+}
+
+/** Matches a[i] and b[j] (`same(i, j)`) for i < n, j < m; null when the search would spend more than `budget`. */
+function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array | null {
+  const partner = new Int32Array(n).fill(-1);
+  let p = 0;
+  while (p < n && p < m && same(p, p)) {
+    partner[p] = p;
+    p += 1;
+  }
+  const N = n - p;
+  const M = m - p;
+  if (N === 0 || M === 0) return partner;
+  const search = searchBack(N, M, (x, y) => same(p + x, p + y), budget, N + M);
+  if (!search) return null;
   let i = 0;
   let j = 0;
-  let d = D;
+  let d = search.edits;
   while (i < N && j < M) {
     // The search already compared the run ahead on this diagonal.
-    const here = levelAt(d);
-    const c = (i - j - here.lo) >> 1;
-    for (const known = here.snakeFrom[c]; i < known; i += 1, j += 1) partner[p + i] = p + j;
+    const here = search.levelAt(d);
+    for (const known = here.snakeFrom[(i - j - here.lo) >> 1]; i < known; i += 1, j += 1) partner[p + i] = p + j;
     if (i === N || j === M) break;
     if (same(p + i, p + j)) {
       partner[p + i] = p + j;
@@ -154,11 +176,7 @@ function walkMatch(n: number, m: number, same: Same, budget: number): Int32Array
       j += 1;
       continue;
     }
-    // Skipping a[i] is part of a longest matching exactly when (i + 1, j) is d − 1 edits from the end.
-    const below = levelAt(d - 1);
-    const k = i + 1 - j;
-    const hi = below.lo + 2 * (below.x.length - 1);
-    if (k >= below.lo && k <= hi && i + 1 >= below.x[(k - below.lo) >> 1]) i += 1;
+    if (skipsA(search, d, i, j)) i += 1;
     else j += 1;
     d -= 1;
   }
@@ -203,22 +221,86 @@ export function alignTexts(a: readonly string[], b: readonly string[], budget = 
 }
 
 /**
- * `lcsMatch` of two lists of texts, compared as interned ids. An element of `a` that `b` lacks can
- * never be matched and is always skipped at once, so such elements are left out of the search.
+ * `lcsMatch` of two lists of texts, compared as interned ids. Elements that the other list lacks
+ * can never be matched, so the search runs over the rest alone (a rewrite or a changed line
+ * ending leaves few). The walk still steps over them as the matching rule says: a's at once,
+ * b's only when skipping a's element in front would lose a longest matching.
  */
 export function alignInterned(a: readonly string[], b: readonly string[], budget = ALIGN_BUDGET): Alignment {
   const interner = new Interner();
   const ia = interner.all(a);
   const ib = interner.all(b);
+  const inA = new Uint8Array(interner.size);
   const inB = new Uint8Array(interner.size);
-  for (let j = 0; j < ib.length; j += 1) inB[ib[j]] = 1;
-  const kept: number[] = [];
-  for (let i = 0; i < ia.length; i += 1) if (inB[ia[i]]) kept.push(i);
-  const ka = Int32Array.from(kept, (i) => ia[i]);
-  const inner = align(ka.length, ib.length, (i, j) => ka[i] === ib[j], budget);
+  for (const id of ia) inA[id] = 1;
+  for (const id of ib) inB[id] = 1;
+  const ka = ia.filter((id) => inB[id] === 1);
+  const kb = ib.filter((id) => inA[id] === 1);
+  const search = searchBack(ka.length, kb.length, (x, y) => ka[x] === kb[y], budget, greedyEdits(ka, kb, interner.size));
+  if (!search) return { partner: ends(a.length, b.length, (i, j) => ia[i] === ib[j]), coarse: true };
   const partner = new Int32Array(a.length).fill(-1);
-  kept.forEach((i, c) => (partner[i] = inner.partner[c]));
-  return { partner, coarse: inner.coarse };
+  // i, j walk the whole lists; x, y count the elements of each that the other list has.
+  let i = 0;
+  let j = 0;
+  let x = 0;
+  let y = 0;
+  let d = search.edits;
+  while (i < a.length && j < b.length) {
+    if (!inB[ia[i]]) {
+      i += 1;
+    } else if (!inA[ib[j]]) {
+      if (skipsA(search, d, x, y)) {
+        i += 1;
+        x += 1;
+        d -= 1;
+      } else {
+        j += 1;
+      }
+    } else if (ia[i] === ib[j]) {
+      partner[i] = j;
+      i += 1;
+      j += 1;
+      x += 1;
+      y += 1;
+    } else {
+      if (skipsA(search, d, x, y)) {
+        i += 1;
+        x += 1;
+      } else {
+        j += 1;
+        y += 1;
+      }
+      d -= 1;
+    }
+  }
+  return { partner, coarse: false };
+}
+
+/**
+ * The edits that keep a common subsequence found greedily (each element of a matched with the
+ * first equal element of b after the last match): an upper bound on the least number of edits.
+ */
+function greedyEdits(a: Int32Array, b: Int32Array, idCount: number): number {
+  const nextOf = new Int32Array(b.length);
+  const cursor = new Int32Array(idCount).fill(-1);
+  for (let j = b.length - 1; j >= 0; j -= 1) {
+    nextOf[j] = cursor[b[j]];
+    cursor[b[j]] = j;
+  }
+  let last = -1;
+  let common = 0;
+  for (const id of a) {
+    let j = cursor[id];
+    while (j !== -1 && j <= last) j = nextOf[j];
+    if (j === -1) {
+      cursor[id] = -1;
+      continue;
+    }
+    last = j;
+    common += 1;
+    cursor[id] = nextOf[j];
+  }
+  return a.length + b.length - 2 * common;
 }
 
 /** Gives each distinct value a small integer id, the same id for equal values. */

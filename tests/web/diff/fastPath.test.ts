@@ -55,7 +55,12 @@ describe('the fast diff gives the same answer as the table', () => {
       const a = Array.from({ length: length + r.int(length) }, () => r.int(3));
       const b = Array.from({ length: length + r.int(length) }, () => r.int(3));
       const same = (x: number, y: number) => x === y;
-      expect(lcsMatch(a, b, same), `seed ${seed}`).toEqual(lcsMatchTable(a, b, same));
+      const expected = lcsMatchTable(a, b, same);
+      expect(lcsMatch(a, b, same), `seed ${seed}`).toEqual(expected);
+      // As texts, with a fourth symbol on each side that the other lacks.
+      const asText = (values: number[], missing: number) => values.map((v, i) => String(i % 7 === 0 ? missing : v));
+      const [ta, tb] = [asText(a, 8), asText(b, 9)];
+      expect(Array.from(alignInterned(ta, tb).partner), `seed ${seed}`).toEqual(lcsMatchTable(ta, tb, (u, v) => u === v));
     }
   });
 
