@@ -63,6 +63,8 @@ const closeTabOf = (label: string) => step(() => tab(label).querySelector<HTMLEl
 beforeEach(async () => {
   vi.useFakeTimers();
   dropSelectionEvents();
+  // Saves keep each file's text on the device; every test starts on a device without any.
+  localStorage.clear();
   cloud.answer = () => Promise.resolve(null);
   for (const mock of Object.values(pickers)) mock.mockReset();
   await mountPane();
@@ -385,5 +387,85 @@ describe('cloud copy on the web', () => {
     await clickTab('model.ts');
     expect(text()).not.toBe('late');
     expect(store.dirtyPaths.value.size).toBe(0);
+  });
+});
+
+describe('local history of the edited file', () => {
+  const history = () => host.querySelector('[aria-label="Version history"][role="dialog"]');
+  const openHistory = () => step(() => host.querySelector<HTMLElement>('button[title="Version history"]')?.click());
+
+  it('every debounced save keeps the text on the device, with the time and a snapshot', async () => {
+    vi.setSystemTime(Date.UTC(2026, 4, 1));
+    await typeAtEnd('// one');
+    await wait(600);
+    const saved = text();
+    expect(localStorage.getItem('tovren.buf:src/predict.ts')).toBe(saved);
+    expect(localStorage.getItem('tovren.lastSynced')).toBe(String(Date.UTC(2026, 4, 1, 0, 0, 0, 600)));
+    expect(JSON.parse(localStorage.getItem('tovren.hist:src/predict.ts')!)).toEqual([
+      { ts: Date.UTC(2026, 4, 1, 0, 0, 0, 600), content: saved, size: saved.length },
+    ]);
+  });
+
+  it('a new page starts the file from its cached text and does not ask the cloud for it', async () => {
+    localStorage.setItem('tovren.buf:src/predict.ts', 'cached text\n');
+    localStorage.setItem('tovren.buf:src/model.ts', 'cached model\n');
+    const asked = vi.fn(() => Promise.resolve({ content: 'from the cloud' }));
+    cloud.answer = asked;
+    await unmount();
+    await mountPane();
+    expect(text()).toBe('cached text\n');
+    await step(() => store.openPath('src/model.ts'));
+    expect(text()).toBe('cached model\n');
+    await step(() => store.openPath('src/editor.ts'));
+    expect(asked).toHaveBeenCalledTimes(1);
+  });
+
+  it('lists the saves in the panel, and a restore replaces the text, saves it and closes the panel', async () => {
+    const original = text();
+    await typeAtEnd('\nfunction added() {}\n');
+    await wait(600);
+    await wait(16_000);
+    await typeAtEnd('// later');
+    await wait(600);
+    await openHistory();
+    const summaries = [...host.querySelectorAll('.tv-history-summary')].map((e) => e.textContent);
+    expect(summaries).toEqual(['+1 \u22121', 'First version · 2 symbols']);
+    await step(() => host.querySelectorAll<HTMLElement>('.tv-history-restore')[1].click());
+    expect(history()).toBeNull();
+    expect(text()).toBe(`${original}\nfunction added() {}\n`);
+    expect(localStorage.getItem('tovren.buf:src/predict.ts')).toBe(text());
+    expect(tabs()[0].dot).toBe(true);
+  });
+
+  it('shows the new file\'s versions when the active file changes while it is open', async () => {
+    localStorage.setItem('tovren.hist:src/model.ts', JSON.stringify([{ ts: 0, content: 'class Model {}', size: 14 }]));
+    await openHistory();
+    expect(host.querySelector('.tv-history-empty')).not.toBeNull();
+    await step(() => store.openPath('src/model.ts'));
+    expect(history()).not.toBeNull();
+    expect([...host.querySelectorAll('.tv-history-summary')].map((e) => e.textContent)).toEqual(['First version · 1 symbol']);
+  });
+
+  it.each([
+    ['text that is not JSON', '{oops'],
+    ['an object', '{"ts":1}'],
+    ['[null]', '[null]'],
+    ['[5]', '[5]'],
+    ['[{content: 5}]', '[{"content":5}]'],
+  ])('a stored history of %s stops no save: the explicit save still clears the dot', async (_, stored) => {
+    localStorage.setItem('tovren.hist:/home/u/a.ts', stored);
+    const record: FileRecord = { name: 'a.ts', path: '/home/u/a.ts', content: 'let a = 1;\n', handle: 'h' };
+    pickers.openFile.mockResolvedValueOnce(record);
+    pickers.saveFile.mockImplementation(async (r, content) => ({ ...r, content }));
+    await step(() => key({ key: 'o', ctrlKey: true }));
+    await typeAtEnd('a++;\n');
+    await wait(600);
+    expect(store.getBuffer('/home/u/a.ts')).toBe('let a = 1;\na++;\n');
+    await step(() => key({ key: 's', ctrlKey: true }));
+    expect(pickers.saveFile).toHaveBeenCalledTimes(1);
+    expect(tabs()[1].dot).toBe(false);
+    expect(JSON.parse(localStorage.getItem('tovren.hist:/home/u/a.ts')!).map((s: { content: string }) => s.content)).toEqual([
+      'let a = 1;\na++;\n',
+    ]);
   });
 });

@@ -1,22 +1,28 @@
-// Where the text of every edit and every save of a file ends up. For now that is the workspace
-// buffer alone; the local cache, the version snapshots, the cloud copy, the disk write and the
-// automatic push join these functions when they arrive, so that their callers stay as they are.
+// Where the text of every edit and every save of a file ends up: the workspace buffer and, on
+// this device, the local cache, the last-save time and the version history. The cloud copy, the
+// disk write and the automatic push join these functions when they arrive, so that their
+// callers stay as they are.
 import { demoContent } from '../shell/demo';
 import { getBuffer, setBuffer } from '../shell/store';
+import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 
 /** A file as the cloud file store answers it. */
 export interface CloudFile {
   content: string;
 }
 
-/** The text of a path: its buffer (an empty one counts), else its sample text, else empty. */
+/** The text of a path: its buffer (an empty one counts), else its cached copy, else its sample text, else empty. */
 export function contentOf(path: string): string {
-  return getBuffer(path) ?? demoContent(path);
+  return getBuffer(path) ?? readBufferCache(path) ?? demoContent(path);
 }
 
 /** What every save keeps on this device, the explicit one and the debounced one alike. */
 export function storeSavedText(path: string, text: string): void {
   setBuffer(path, text);
+  // The cache first: when storage is full it is the current text that must fit.
+  writeBufferCache(path, text);
+  markLastSynced();
+  recordSnapshot(path, text);
 }
 
 /** The debounced save of an edited file, and the save of a restored version. */

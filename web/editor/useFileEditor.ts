@@ -6,6 +6,7 @@ import { useLayoutEffect, useState } from 'preact/hooks';
 import { contentOf, fetchCloudFile, persistFile } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
 import { currentEditor, cursorPosition, detectedLanguage, holdsPath } from '../shell/store';
+import { readBufferCache } from '../vcs/localStore';
 import { isClaimedForCollab } from './collabClaim';
 import { cancelEditorTimers, createEditorForPath } from './createEditor';
 import { markDirty } from './dirtyMarks';
@@ -61,7 +62,8 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
     setEditor(view);
     view.focus();
 
-    let cloudMayApply = isWeb;
+    // The cloud copy is asked for only when this device has kept no text of the file.
+    let cloudMayApply = isWeb && readBufferCache(path) === null;
     if (cloudMayApply) {
       void fetchCloudFile(path).then((cloud) => {
         const content = cloud?.content;

@@ -1,0 +1,206 @@
+// What outlives a page load in local storage: each file's last saved text (the buffer cache),
+// the time of the last local save, and each file's short history of full-text snapshots.
+// Nothing here throws: a storage that fails reads as empty and refuses writes silently.
+
+const BUFFER_PREFIX = 'tovren.buf:';
+const HISTORY_PREFIX = 'tovren.hist:';
+const LAST_SYNCED_KEY = 'tovren.lastSynced';
+
+export const MAX_SNAPSHOTS = 30;
+export const SNAPSHOT_MIN_INTERVAL_MS = 15000;
+
+/** One saved version of one file. */
+export interface VersionSnapshot {
+  /** Milliseconds since the epoch. */
+  ts: number;
+  content: string;
+  /** Length of `content` in UTF-16 code units. */
+  size: number;
+}
+
+function isQuotaError(error: unknown): boolean {
+  return (
+    error instanceof DOMException &&
+    (error.name === 'QuotaExceededError' || error.name === 'NS_ERROR_DOM_QUOTA_REACHED' || error.code === 22)
+  );
+}
+
+function isSnapshot(value: unknown): value is VersionSnapshot {
+  if (typeof value !== 'object' || value === null) return false;
+  const { ts, content, size } = value as Record<string, unknown>;
+  return Number.isFinite(ts) && typeof content === 'string' && typeof size === 'number';
+}
+
+// Stored lists come from earlier builds, other tabs or hand edits: an element that is not a
+// snapshot would break every later save of the file, so it is left out.
+function parseSnapshots(raw: string | null): VersionSnapshot[] {
+  if (!raw) return [];
+  try {
+    const parsed: unknown = JSON.parse(raw);
+    return Array.isArray(parsed) ? parsed.filter(isSnapshot) : [];
+  } catch {
+    return [];
+  }
+}
+
+function readItem(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+interface StoredHistory {
+  key: string;
+  list: VersionSnapshot[];
+  /** Stored length of the list's JSON. */
+  size: number;
+}
+
+/**
+ * The histories that may give up snapshots when the storage is full, read once per full write:
+ * the oldest snapshot of the largest one goes first, so one big file pays for its own history
+ * before the small ones lose theirs.
+ */
+class Histories {
+  private readonly entries: StoredHistory[] = [];
+
+  constructor(exceptKey?: string) {
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const key = localStorage.key(i);
+        if (key === null || key === exceptKey || !key.startsWith(HISTORY_PREFIX)) continue;
+        const raw = localStorage.getItem(key) ?? '';
+        const list = parseSnapshots(raw);
+        if (list.length > 0) this.entries.push({ key, list, size: raw.length });
+      }
+    } catch {
+      // Whatever was read so far is all there is to free.
+    }
+  }
+
+  largest(): StoredHistory | undefined {
+    let best: StoredHistory | undefined;
+    for (const entry of this.entries) {
+      if (entry.list.length > 0 && (!best || entry.size > best.size)) best = entry;
+    }
+    return best;
+  }
+
+  dropOldest(entry: StoredHistory): void {
+    entry.list = entry.list.slice(1);
+    try {
+      if (entry.list.length === 0) {
+        localStorage.removeItem(entry.key);
+        entry.size = 0;
+      } else {
+        const json = JSON.stringify(entry.list);
+        localStorage.setItem(entry.key, json);
+        entry.size = json.length;
+      }
+    } catch {
+      // A history that cannot even be shortened is passed over, so the caller's loop ends.
+      entry.size = 0;
+      entry.list = [];
+    }
+  }
+}
+
+/** Stores a value; a full storage gives up snapshots, largest history first, until it fits. */
+function writeItem(key: string, value: string): void {
+  let histories: Histories | undefined;
+  for (;;) {
+    try {
+      localStorage.setItem(key, value);
+      return;
+    } catch (error) {
+      if (!isQuotaError(error)) return;
+      histories ??= new Histories();
+      const largest = histories.largest();
+      if (!largest) return;
+      histories.dropOldest(largest);
+    }
+  }
+}
+
+export function readBufferCache(path: string): string | null {
+  return readItem(BUFFER_PREFIX + path);
+}
+
+export function writeBufferCache(path: string, text: string): void {
+  writeItem(BUFFER_PREFIX + path, text);
+}
+
+export function markLastSynced(time: number = Date.now()): void {
+  writeItem(LAST_SYNCED_KEY, String(time));
+}
+
+/** The stored snapshots of a file, oldest first. */
+export function readSnapshots(path: string): VersionSnapshot[] {
+  return parseSnapshots(readItem(HISTORY_PREFIX + path));
+}
+
+/**
+ * Stores the list as the file's history. When the storage is full, the list itself counts
+ * among the histories that give up their oldest snapshots; its newest one is never given up
+ * for the others, and when it alone cannot fit the stored list stays as it was.
+ */
+export function writeSnapshots(path: string, list: readonly VersionSnapshot[]): void {
+  const key = HISTORY_PREFIX + path;
+  let own = list;
+  let others: Histories | undefined;
+  for (;;) {
+    const json = JSON.stringify(own);
+    try {
+      localStorage.setItem(key, json);
+      return;
+    } catch (error) {
+      if (!isQuotaError(error)) return;
+      others ??= new Histories(key);
+      const other = others.largest();
+      if (other && other.size > json.length) others.dropOldest(other);
+      else if (own.length > 1) own = own.slice(1);
+      else return;
+    }
+  }
+}
+
+/**
+ * Offers the text as a new snapshot. It is kept unless it equals the newest snapshot or the
+ * newest is under `SNAPSHOT_MIN_INTERVAL_MS` old; the oldest go beyond `MAX_SNAPSHOTS`.
+ */
+export function recordSnapshot(path: string, content: string): void {
+  const list = readSnapshots(path);
+  const newest = list.at(-1);
+  const now = Date.now();
+  if (newest && (newest.content === content || now - newest.ts < SNAPSHOT_MIN_INTERVAL_MS)) return;
+  list.push({ ts: now, content, size: content.length });
+  writeSnapshots(path, list.slice(-MAX_SNAPSHOTS));
+}
+
+/** The file's snapshots, newest first. */
+export function listVersions(path: string): VersionSnapshot[] {
+  return readSnapshots(path).reverse();
+}
+
+/** Forgets the file's history; its buffer cache stays. */
+export function clearVersions(path: string): void {
+  try {
+    localStorage.removeItem(HISTORY_PREFIX + path);
+  } catch {
+    // The history stays stored.
+  }
+}
+
+/** The age of a time as a short text: "just now", or whole minutes, hours or days ago. */
+export function relativeTime(time: number): string {
+  const seconds = Math.floor((Date.now() - time) / 1000);
+  if (seconds < 45) return 'just now';
+  // From 45 s on the age is nearer a minute than nothing.
+  const minutes = Math.max(1, Math.floor(seconds / 60));
+  if (minutes < 60) return `${minutes}m ago`;
+  const hours = Math.floor(minutes / 60);
+  if (hours < 24) return `${hours}h ago`;
+  return `${Math.floor(hours / 24)}d ago`;
+}
