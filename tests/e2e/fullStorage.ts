@@ -1,6 +1,7 @@
 // Fills the page's local storage with one valid, large version history, as a file with many
-// big saves would, until the next write no longer fits. Runs inside the page: it is handed to
-// the browser as source, so it uses nothing from outside itself.
+// big saves would, until the next write no longer fits; a small second history takes up what
+// room is left. Runs inside the page: it is handed to the browser as source, so it uses nothing
+// from outside itself.
 
 export interface FilledHistory {
   count: number;
@@ -16,32 +17,41 @@ export function fillStorageWithHistory(key: string): FilledHistory {
     content: String.fromCharCode(97 + (i % 26)).repeat(size),
     size,
   });
-  const fits = (list: unknown[]) => {
+  const fits = (at: string, list: unknown[]) => {
     try {
-      localStorage.setItem(key, JSON.stringify(list));
+      localStorage.setItem(at, JSON.stringify(list));
       return true;
     } catch (error) {
       if ((error as DOMException).name !== 'QuotaExceededError') throw error;
       return false;
     }
   };
-  const BIG = 400_000;
-  const list: ReturnType<typeof entry>[] = [];
-  while (fits([...list, entry(list.length, BIG)])) {
-    list.push(entry(list.length, BIG));
-    if (list.length === 29) throw new Error('the storage took 29 large snapshots without filling up');
+  const BIG = 500_000;
+  const MAX = 29;
+  const history = (count: number) => Array.from({ length: count }, (_, i) => entry(i, BIG));
+  // The most large snapshots that fit, found in few writes: each one is megabytes long.
+  let fewest = 0;
+  let most = MAX;
+  while (fewest < most) {
+    const count = Math.ceil((fewest + most) / 2);
+    if (fits(key, history(count))) fewest = count;
+    else most = count - 1;
   }
-  // The largest last snapshot that still fits leaves less room than any save needs.
+  if (fewest === MAX) throw new Error(`the storage took ${MAX} large snapshots without filling up`);
+  const list = history(fewest);
+  if (!fits(key, list)) throw new Error('the history no longer fits');
+  // The largest snapshot of another file that still fits leaves less room than any save needs.
+  const rest = `${key}.rest`;
   let low = 0;
   let high = BIG;
   while (low < high) {
     const mid = Math.ceil((low + high) / 2);
-    if (fits([...list, entry(list.length, mid)])) low = mid;
+    if (fits(rest, [entry(0, mid)])) low = mid;
     else high = mid - 1;
   }
-  if (low > 0) list.push(entry(list.length, low));
-  if (fits([...list, entry(list.length, 64)])) throw new Error('the storage did not fill up');
-  if (!fits(list)) throw new Error('the history no longer fits');
+  if (low === 0) localStorage.removeItem(rest);
+  else if (!fits(rest, [entry(0, low)])) throw new Error('the rest no longer fits');
+  if (fits(`${key}.probe`, [entry(0, 64)])) throw new Error('the storage did not fill up');
   return { count: list.length, first: list[0].ts, last: list[list.length - 1].ts };
 }
 

@@ -10,7 +10,8 @@ const inPage = (fn: (key: string) => unknown) => `return (${fn.toString()})(argu
 describe('a full local storage in the desktop window', () => {
   const host = useHost();
 
-  it('still caches the edited file, taking the room from the oldest snapshots of the largest history', async () => {
+  // Filling megabytes of storage takes a while in a loaded browser.
+  it('still caches the edited file, taking the room from the oldest snapshots of the largest history', { timeout: 180_000 }, async () => {
     const { session } = host();
     await session.waitFor('return document.querySelector("[data-road=main] .cm-content")', 'the editor');
     const filled = await session.execute<FilledHistory>(inPage(fillStorageWithHistory), [BIG]);

@@ -2,6 +2,7 @@
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type BrowserContextOptions, type Page } from 'playwright-core';
+import { SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
 
@@ -67,4 +68,10 @@ export async function openPage(browser: Browser, options: BrowserContextOptions 
     }
   });
   return { context, page, errors, external };
+}
+
+/** Gives the page's context a session of a new test user of the stand-in service. */
+export async function signIn(page: Page, service: HostedService): Promise<void> {
+  const token = service.createSession({ name: 'Ada', email: 'ada@example.com', avatar_url: null });
+  await page.context().addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
 }

@@ -2,9 +2,9 @@
 // gives up its oldest snapshots to make room.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
+import { startHostedService, type HostedService } from '../../servers/hostedService.mjs';
 import { fillStorageWithHistory, historyTimes } from '../fullStorage';
-import { launchBrowser, openPage, requireDist, type WatchedPage } from './browser';
+import { launchBrowser, openPage, requireDist, signIn, type WatchedPage } from './browser';
 
 const BIG = 'tovren.hist:notes/big.txt';
 
@@ -18,8 +18,7 @@ beforeAll(async () => {
   browser = await launchBrowser();
   watched = await openPage(browser, { viewport: { width: 1140, height: 720 } });
   page = watched.page;
-  const token = service.createSession({ name: 'Ada', email: 'ada@example.com', avatar_url: null });
-  await page.context().addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
+  await signIn(page, service);
   await page.goto(`${service.url}/app`);
   await page.waitForSelector('[data-road="main"] .cm-content');
 });
@@ -32,7 +31,8 @@ afterAll(async () => {
 });
 
 describe('a full local storage', () => {
-  it('still caches the edited file, taking the room from the oldest snapshots of the largest history', async () => {
+  // Filling megabytes of storage takes a while in a loaded browser.
+  it('still caches the edited file, taking the room from the oldest snapshots of the largest history', { timeout: 180_000 }, async () => {
     const filled = await page.evaluate(fillStorageWithHistory, BIG);
     expect(filled.count).toBeGreaterThan(2);
 

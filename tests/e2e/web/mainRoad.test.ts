@@ -3,8 +3,8 @@
 // run in order on one page, as a user would take them.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
-import { launchBrowser, openPage, requireDist, type WatchedPage } from './browser';
+import { startHostedService, type HostedService } from '../../servers/hostedService.mjs';
+import { launchBrowser, openPage, requireDist, signIn, type WatchedPage } from './browser';
 
 let service: HostedService;
 let browser: Browser;
@@ -16,8 +16,7 @@ beforeAll(async () => {
   browser = await launchBrowser();
   watched = await openPage(browser, { viewport: { width: 1140, height: 720 } });
   page = watched.page;
-  const token = service.createSession({ name: 'Ada', email: 'ada@example.com', avatar_url: null });
-  await page.context().addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
+  await signIn(page, service);
   await page.goto(`${service.url}/app`);
   await page.waitForSelector('[data-road="main"] .cm-content');
   // Registered after the pane's own listener, so it sees what the pane did with each shortcut.

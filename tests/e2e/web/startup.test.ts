@@ -2,8 +2,8 @@
 // through the address and session storage, and the saved theme before the first render.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
-import { launchBrowser, openPage, requireDist, type WatchedPage } from './browser';
+import { startHostedService, type HostedService } from '../../servers/hostedService.mjs';
+import { launchBrowser, openPage, requireDist, signIn, type WatchedPage } from './browser';
 
 let browser: Browser;
 let service: HostedService;
@@ -31,11 +31,6 @@ async function newPage(options?: Parameters<typeof openPage>[1]): Promise<Page> 
   const watched = await openPage(browser, options);
   open.push(watched);
   return watched.page;
-}
-
-async function signIn(page: Page): Promise<void> {
-  const token = service.createSession({ name: 'Ada', email: 'ada@example.com', avatar_url: null });
-  await page.context().addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
 }
 
 const waitForRoad = (page: Page, name: string) => page.waitForSelector(`[data-road="${name}"]`);
@@ -81,7 +76,7 @@ describe('web road', () => {
     const page = await newPage();
     await page.goto(`${service.url}/app?join=xyz`);
     await waitForRoad(page, 'viewer');
-    await signIn(page);
+    await signIn(page, service);
     await page.reload();
     await waitForRoad(page, 'main');
     await page.waitForFunction(() => sessionStorage.getItem('tovren.join') === null);
@@ -92,7 +87,7 @@ describe('web road', () => {
     service.override('GET', '/api/me', { status: 200, body: 'not json', contentType: 'text/plain' });
     try {
       const page = await newPage();
-      await signIn(page);
+      await signIn(page, service);
       await page.goto(`${service.url}/app`);
       await waitForRoad(page, 'signin');
     } finally {
