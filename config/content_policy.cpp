@@ -60,13 +60,16 @@ std::string hostedContentPolicy() {
   });
 }
 
-std::string shellContentPolicyHeader(const std::vector<std::string>& scriptHashes) {
+std::string shellContentPolicyHeader(const std::vector<std::string>& scriptHashes,
+                                     const std::vector<std::string>& extraConnect) {
   Policy policy = shellPolicy();
   for (Directive& directive : policy) {
     if (directive.name == "script-src") {
       // "'self'" stays first; the hashes follow it.
       directive.sources.insert(directive.sources.begin() + 1, scriptHashes.begin(),
                                scriptHashes.end());
+    } else if (directive.name == "connect-src") {
+      directive.sources.insert(directive.sources.end(), extraConnect.begin(), extraConnect.end());
     }
   }
   return policyText(policy);

@@ -13,7 +13,9 @@ std::string hostedContentPolicy();
 
 // The Content-Security-Policy header value of one HTML response of the shell:
 // the shell's policy with the page's script hashes admitted right after
-// "'self'" in script-src.
-std::string shellContentPolicyHeader(const std::vector<std::string>& scriptHashes);
+// "'self'" in script-src, and `extraConnect` (the test host's loopback relay)
+// at the end of connect-src.
+std::string shellContentPolicyHeader(const std::vector<std::string>& scriptHashes,
+                                     const std::vector<std::string>& extraConnect = {});
 
 }  // namespace tovren::config

@@ -7,6 +7,8 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tovren::shell {
 
@@ -17,6 +19,13 @@ void finishNotFound(WebKitURISchemeRequest* request) {
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
 }
+
+#ifdef TOVREN_TEST_RELAY_ORIGIN
+// The test host's interface talks to a loopback relay that the deployment's policy does not name.
+const std::vector<std::string> kExtraConnectSources{TOVREN_TEST_RELAY_ORIGIN};
+#else
+const std::vector<std::string> kExtraConnectSources{};
+#endif
 
 void onAppRequest(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<App*>(data);
@@ -39,7 +48,7 @@ void onAppRequest(WebKitURISchemeRequest* request, gpointer data) {
   // WebKit drops stylesheets whose type is missing from explicit headers.
   soup_message_headers_replace(headers, "Content-Type", served->contentType.c_str());
   if (served->html) {
-    const std::string policy = config::shellContentPolicyHeader(served->policyHashes);
+    const std::string policy = config::shellContentPolicyHeader(served->policyHashes, kExtraConnectSources);
     soup_message_headers_replace(headers, "Content-Security-Policy", policy.c_str());
   }
   soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");

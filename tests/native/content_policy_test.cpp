@@ -56,6 +56,17 @@ TEST(ContentPolicy, HeaderAdmitsScriptHashesRightAfterSelf) {
   EXPECT_EQ(shellContentPolicyHeader({}), policy);
 }
 
+TEST(ContentPolicy, HeaderAdmitsExtraConnectSourcesAtTheEndOfConnectSrc) {
+  const std::string policy = shellContentPolicyHeader({}, {"ws://127.0.0.1:4711"});
+  const auto connect = policy.find("connect-src");
+  const auto end = policy.find(';', connect);
+  const std::string directive = policy.substr(connect, end - connect);
+  const std::string tail = " ws://127.0.0.1:4711";
+  ASSERT_GE(directive.size(), tail.size());
+  EXPECT_EQ(directive.substr(directive.size() - tail.size()), tail);
+  EXPECT_EQ(policy.find("ws://127.0.0.1:4711", end), std::string::npos);
+}
+
 TEST(Deployment, CompiledInSettingsAreTheCommittedOnes) {
   const Settings s = committedSettings();
   const Deployment& d = deployment();

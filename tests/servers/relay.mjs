@@ -181,6 +181,10 @@ export async function startRelay({ port = 0, secret }) {
     text(room) {
       return rooms.get(room)?.doc.getText('content').toString() ?? null;
     },
+    /** How many sockets are in the room now. @param {string} room */
+    sockets(room) {
+      return rooms.get(room)?.peers.size ?? 0;
+    },
     /** @returns {Promise<void>} */
     close() {
       for (const client of wss.clients) client.terminate();

@@ -9,7 +9,7 @@ import * as Y from 'yjs';
 import { startCollab, type CollabHandle } from '../../web/account/collab';
 import { awarenessToPresence } from '../../web/account/presence';
 import { signRelayToken } from '../servers/relayToken.mjs';
-import { spawnRelay, until, type RelayProcess } from './relayProcess';
+import { BrowserLikeWebSocket, spawnRelay, until, type RelayProcess } from './relayProcess';
 
 const SECRET = 'relay-test-secret';
 let relay: RelayProcess;
@@ -17,7 +17,7 @@ const handles: CollabHandle[] = [];
 const views: EditorView[] = [];
 
 beforeAll(async () => {
-  vi.stubGlobal('WebSocket', NodeWebSocket);
+  vi.stubGlobal('WebSocket', BrowserLikeWebSocket);
   relay = await spawnRelay(SECRET);
 });
 

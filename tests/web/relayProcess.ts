@@ -3,6 +3,7 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { once } from 'node:events';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { WebSocket as NodeWebSocket } from 'ws';
 
 // A path, not a URL: the DOM environment of the tests brings its own URL class.
 const RELAY = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../servers/relay.mjs');
@@ -38,5 +39,16 @@ export async function until(what: string, check: () => boolean, timeoutMs = 10_0
   while (!check()) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+/**
+ * Node's WebSocket as the engine expects a browser's: closing one that is still connecting
+ * reports an error event, which a browser's socket never throws when nobody listens.
+ */
+export class BrowserLikeWebSocket extends NodeWebSocket {
+  constructor(...args: ConstructorParameters<typeof NodeWebSocket>) {
+    super(...args);
+    this.on('error', () => undefined);
   }
 }

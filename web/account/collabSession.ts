@@ -31,8 +31,12 @@ export const shareUrl = signal<string | null>(null);
 export const linkRole = signal<ShareRole>('write');
 export const linkViewAccess = signal<ViewAccess>('anyone');
 export const passcodeDraft = signal('');
+/** Builds for tests against a loopback relay may point elsewhere. */
+const configuredRelay: unknown = import.meta.env.VITE_TOVREN_RELAY_ORIGIN;
+const relayOrigin = typeof configuredRelay === 'string' && configuredRelay !== '' ? configuredRelay : DEPLOYMENT.relayOrigin;
+
 /** The relay's room endpoint; fixed for the page's life. */
-export const syncServerUrl = signal(`${DEPLOYMENT.relayOrigin}/room`);
+export const syncServerUrl = signal(`${relayOrigin}/room`);
 
 /** True for the file of a running session that only lets this user read. */
 export function isReadOnlySessionFile(path: string): boolean {

@@ -2,6 +2,7 @@
 // prediction hint and buttons, the version history and the command palette, and the global
 // shortcuts while it is mounted.
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { ShareControl } from '../account/ShareControl';
 import { CommandPalette } from '../shell/CommandPalette';
 import { SearchIcon } from '../shell/icons';
 import { isMobileShell } from '../shell/platform';
@@ -12,6 +13,7 @@ import { openEditorSearch } from './createEditor';
 import { onGlobalKeyDown } from './globalShortcuts';
 import { PredictionHint, usePredictionHint } from './PredictionHint';
 import { Tabs } from './Tabs';
+import { useCollabBinding } from './useCollabBinding';
 import { shownLanguage, useLanguageHighlighting, useSearchRequest } from './useEditorRequests';
 import { useFileEditor } from './useFileEditor';
 import './editorPane.css';
@@ -46,6 +48,7 @@ export function EditorPane() {
   const path = activePath.value;
   const host = useRef<HTMLDivElement>(null);
   const editor = useFileEditor(host, path);
+  useCollabBinding(editor, path);
   useLanguageHighlighting(editor);
   useSearchRequest(editor);
   const hintVisible = usePredictionHint(path);
@@ -65,6 +68,7 @@ export function EditorPane() {
           <div class="tv-editor-host" ref={host} />
           <div class="tv-overlay-bar">
             {hintVisible && <PredictionHint />}
+            {isMobileShell && <ShareControl />}
             {isMobileShell && (
               <button type="button" class="tv-float-button" title="Find in file" aria-label="Find in file" onClick={findInFile}>
                 <SearchIcon size={15} />

@@ -1,0 +1,192 @@
+// Two people on one file in Chromium: a test build of the web app that talks to the stand-in
+// service and to our relay on loopback. The steps run in order, as the two users would take them.
+import { existsSync, readFileSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
+import { startRelay, type Relay } from '../../servers/relay.mjs';
+import { launchBrowser, openPage, type WatchedPage } from './browser';
+
+const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
+
+/** The test build and the relay port it was made for: from ctest, else from the build folder. */
+function testBuild(): { dist: string; relayPort: number } {
+  const cache = existsSync(`${ROOT}build/CMakeCache.txt`) ? readFileSync(`${ROOT}build/CMakeCache.txt`, 'utf8') : '';
+  const port = process.env.TOVREN_TEST_RELAY_PORT ?? /^TOVREN_TEST_RELAY_PORT:STRING=(\d+)$/m.exec(cache)?.[1];
+  const dist = process.env.TOVREN_TEST_DIST ?? `${ROOT}build/dist-test`;
+  if (!port || !existsSync(`${dist}/index.html`)) {
+    throw new Error('no test build with a relay port: configure and build with cmake first');
+  }
+  return { dist, relayPort: Number(port) };
+}
+
+const SECRET = randomBytes(16).toString('hex');
+let build: ReturnType<typeof testBuild>;
+let service: HostedService;
+let relay: Relay;
+let browser: Browser;
+const pages: WatchedPage[] = [];
+
+async function person(name: string, email: string): Promise<Page> {
+  const watched = await openPage(browser, { viewport: { width: 1200, height: 760 } });
+  pages.push(watched);
+  const token = service.createSession({ name, email, avatar_url: null });
+  await watched.context.addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
+  await watched.context.addInitScript((shown) => localStorage.setItem('tovren.collab.name', shown), name);
+  return watched.page;
+}
+
+beforeAll(async () => {
+  build = testBuild();
+  relay = await startRelay({ port: build.relayPort, secret: SECRET });
+  service = await startHostedService({ distDir: build.dist, relaySecret: SECRET });
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  for (const { context } of pages) await context.close();
+  await browser?.close();
+  await service?.close();
+  await relay?.close();
+  // A relay that is away for a while shows up as failed socket connections; nothing else may.
+  const errors = pages.flatMap((p) => p.errors).filter((e) => !e.includes('WebSocket connection'));
+  expect(errors).toEqual([]);
+});
+
+/** The document as the editor shows it, without the carets, names and hints drawn into it. */
+const editorText = (page: Page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.cm-content .cm-line')]
+      .map((line) => {
+        const copy = line.cloneNode(true) as HTMLElement;
+        copy.querySelectorAll('.cm-ySelectionCaret, [class*="cm-tovren-"]').forEach((drawn) => drawn.remove());
+        return copy.textContent ?? '';
+      })
+      .join('\n'),
+  );
+const shareButton = (page: Page) => page.locator('.tv-share-button');
+
+async function typeAtEnd(page: Page, text: string): Promise<void> {
+  await page.locator('.cm-content').click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type(text);
+}
+
+async function waitForText(page: Page, pattern: string): Promise<void> {
+  await page.waitForFunction((p) => document.querySelector('.cm-content')?.textContent?.includes(p) ?? false, pattern, { timeout: 20_000 });
+}
+
+/** The room of a link, as the service answers its redemption. */
+function redeemedRoom(page: Page, url: string): Promise<string> {
+  const code = new URL(url).searchParams.get('join');
+  return page.evaluate(async (c) => {
+    const response = await fetch('/api/shares/redeem', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ code: c }) });
+    return ((await response.json()) as { room: string }).room;
+  }, code);
+}
+
+let owner: Page;
+let guest: Page;
+let link: string;
+let room: string;
+
+describe('collaboration', () => {
+  it('the owner shares the sample file and gets a link', async () => {
+    owner = await person('Ada Lovelace', 'ada@example.com');
+    await owner.goto(`${service.url}/app`);
+    await owner.waitForSelector('[data-road="main"] .cm-content');
+    await shareButton(owner).click();
+    await owner.waitForSelector('.tv-share-popover');
+    link = await owner.locator('.tv-share-field').first().inputValue();
+    expect(link).toMatch(/\/app\?join=/);
+    expect(await owner.locator('.tv-share-heading').innerText()).toBe('Share “predict.ts”');
+    await owner.screenshot({ path: `${ROOT}build/collab-owner-popover.png` });
+    room = await redeemedRoom(owner, link);
+  });
+
+  it('the guest opens the link, and both see each other’s text and caret name', async () => {
+    guest = await person('Bob Byte', 'bob@example.com');
+    await guest.goto(link);
+    await guest.waitForSelector('.tv-share-button:has-text("Live")');
+    await waitForText(guest, 'export class Predictor');
+    await owner.locator('.tv-share-layer').click();
+    await typeAtEnd(owner, '\n// from ada');
+    await typeAtEnd(guest, '\n// from bob');
+    await waitForText(owner, '// from bob');
+    await waitForText(guest, '// from ada');
+    expect(await editorText(owner)).toBe(await editorText(guest));
+    await owner.waitForSelector('.cm-ySelectionInfo:has-text("Bob Byte")');
+    await guest.waitForSelector('.cm-ySelectionInfo:has-text("Ada Lovelace")');
+    await owner.waitForSelector('.tv-avatar:has-text("BB")');
+    await owner.locator('.tv-titlebar').screenshot({ path: `${ROOT}build/collab-owner-titlebar.png` });
+    await guest.screenshot({ path: `${ROOT}build/collab-guest.png` });
+  });
+
+  it('fifty tab switches leave one socket from the owner and no duplicate collaborators', async () => {
+    await owner.keyboard.press('Control+n');
+    await owner.waitForSelector('[role="tab"]:has-text("untitled-1")');
+    for (let i = 0; i < 50; i += 1) {
+      await owner.locator('[role="tab"]').filter({ hasText: i % 2 === 0 ? 'predict.ts' : 'untitled-1' }).click();
+    }
+    await owner.locator('[role="tab"]').filter({ hasText: 'predict.ts' }).click();
+    await waitForText(owner, '// from bob');
+    await expect.poll(() => relay.sockets(room), { timeout: 20_000 }).toBe(2);
+    await guest.waitForFunction(() => document.querySelectorAll('.tv-avatar').length === 1, null, { timeout: 20_000 });
+    expect(await guest.locator('.tv-avatar').innerText()).toBe('AL');
+  });
+
+  it('a guest of a view-only link can change nothing', async () => {
+    await shareButton(owner).click();
+    await owner.getByRole('button', { name: 'View only' }).click();
+    await owner.waitForFunction((old) => (document.querySelector('.tv-share-field') as HTMLInputElement | null)?.value !== old, link);
+    const readLink = await owner.locator('.tv-share-field').first().inputValue();
+    await owner.locator('.tv-share-layer').click();
+    const reader = await person('Cy Reader', 'cy@example.com');
+    await reader.goto(readLink);
+    await waitForText(reader, '// from bob');
+    const before = await editorText(owner);
+    await reader.locator('.cm-content').click({ force: true });
+    await reader.keyboard.press('Control+End');
+    await reader.keyboard.type('reader was here');
+    await reader.keyboard.press('Backspace');
+    await typeAtEnd(owner, ' still the owner');
+    await waitForText(reader, ' still the owner');
+    expect(await editorText(reader)).toBe(await editorText(owner));
+    expect(await editorText(owner)).toBe(`${before} still the owner`);
+    expect(relay.text(room)).not.toContain('reader was here');
+    await reader.locator('.tv-share-button').click();
+    expect(await reader.locator('.tv-share-popover').innerText()).toContain("You're collaborating · View only");
+  });
+
+  it('after Stop sharing the owner is alone: the old code fails and later edits stay home', async () => {
+    await shareButton(owner).click();
+    await owner.getByRole('button', { name: 'Stop sharing' }).click();
+    await owner.waitForSelector('.tv-share-button:has-text("Share")');
+    const status = await guest.evaluate(async (code) => {
+      const response = await fetch('/api/shares/redeem', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ code }) });
+      return response.status;
+    }, new URL(link).searchParams.get('join'));
+    expect(status).toBe(410);
+    await typeAtEnd(owner, '\n// alone now');
+    await waitForText(owner, '// alone now');
+    expect(relay.text(room)).not.toContain('alone now');
+    expect(await editorText(guest)).not.toContain('alone now');
+  });
+
+  it("the owner's typing while the relay is away reaches the room once it is back", async () => {
+    await relay.close();
+    await owner.keyboard.press('Control+n');
+    await owner.waitForSelector('[role="tab"]:has-text("untitled-2")');
+    await shareButton(owner).click();
+    await owner.waitForSelector('.tv-share-popover');
+    const offlineLink = await owner.locator('.tv-share-field').first().inputValue();
+    await owner.locator('.tv-share-layer').click();
+    await typeAtEnd(owner, 'typed while the relay was away');
+    relay = await startRelay({ port: build.relayPort, secret: SECRET });
+    const offlineRoom = await redeemedRoom(owner, offlineLink);
+    await expect.poll(() => relay.text(offlineRoom), { timeout: 40_000 }).toBe('typed while the relay was away');
+    expect(await editorText(owner)).toBe('typed while the relay was away');
+  });
+});

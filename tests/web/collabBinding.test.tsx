@@ -1,0 +1,138 @@
+// The editor pane bound to a room of the real relay (in this process): what the pane shows,
+// what it keeps of the user's own text, and what a reader may do.
+import type { EditorView } from '@codemirror/view';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { startRelay, type Relay } from '../servers/relay.mjs';
+import { signRelayToken } from '../servers/relayToken.mjs';
+import { startCollab, type CollabHandle } from '../../web/account/collab';
+import { BrowserLikeWebSocket } from './relayProcess';
+import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+
+vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
+
+const SECRET = 'binding-test';
+// The pane fetches its token from the service; here the service is this stand-in.
+const tokenRole = vi.hoisted(() => ({ value: 'write' as 'write' | 'read' }));
+vi.mock('../../web/account/collab', async (original) => {
+  const real = await original<typeof import('../../web/account/collab')>();
+  const { signRelayToken: sign } = await import('../servers/relayToken.mjs');
+  return {
+    ...real,
+    startCollab: (options: Parameters<typeof real.startCollab>[0]) =>
+      real.startCollab({ ...options, token: sign('binding-test', options.roomId, tokenRole.value) }),
+  };
+});
+
+const kept = vi.hoisted(() => [] as [string, string][]);
+vi.mock('../../web/vcs/versionBeforeReplacing', () => ({
+  keepVersionBeforeReplacing: (path: string, text: string) => kept.push([path, text]),
+}));
+
+// The web build asks the cloud for the file's copy when its editor opens; the test answers late.
+vi.mock('../../web/shell/platform', () => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
+const cloud = vi.hoisted(() => ({ answer: null as null | ((content: string) => void) }));
+
+let relay: Relay;
+let store: Store;
+const peers: CollabHandle[] = [];
+
+beforeAll(async () => {
+  vi.stubGlobal('WebSocket', BrowserLikeWebSocket);
+  relay = await startRelay({ secret: SECRET });
+});
+afterAll(async () => {
+  await relay.close();
+  vi.unstubAllGlobals();
+});
+
+beforeEach(async () => {
+  dropSelectionEvents();
+  tokenRole.value = 'write';
+  const app = await freshApp(async () => {
+    // Registered anew with every fresh app, so that it works on that app's store.
+    vi.doMock('../../web/account/savePipeline', async (original) => ({
+      ...(await original<typeof import('../../web/account/savePipeline')>()),
+      fetchCloudFile: () => new Promise((resolve) => (cloud.answer = (content: string) => resolve({ content }))),
+    }));
+    return { pane: await import('../../web/editor/EditorPane') };
+  });
+  store = app.store;
+  store.syncServerUrl.value = `${relay.url}/room`;
+  await mount(<app.pane.EditorPane />);
+});
+afterEach(async () => {
+  await unmount();
+  for (const peer of peers.splice(0)) peer.destroy();
+  kept.length = 0;
+  vi.restoreAllMocks();
+});
+
+const editor = (): EditorView => store.currentEditor.value!;
+const text = () => editor().state.doc.toString();
+
+/** Another participant of the room, outside the pane. */
+async function peer(room: string, name: string, seed?: string): Promise<CollabHandle> {
+  const handle = await startCollab({ serverUrl: `${relay.url}/room`, roomId: room, user: { name }, color: '#336699', token: signRelayToken(SECRET, room, 'write'), getInitialDoc: seed === undefined ? undefined : () => seed });
+  peers.push(handle);
+  await handle.whenReady;
+  return handle;
+}
+
+const until = (check: () => boolean) => vi.waitFor(() => expect(check()).toBe(true), { timeout: 10_000 });
+
+describe('collaboration binding', () => {
+  it("an owner's first share seeds the room with the editor's text and shows the others", async () => {
+    const own = text();
+    await step(() => store.startCollabSession({ file: store.activePath.value, room: 'seeded', role: 'write', shareUrl: 'http://x/app?join=c' }));
+    await until(() => relay.text('seeded') === own);
+    const other = await peer('seeded', 'Bo Peer');
+    expect(other.text.toString()).toBe(own);
+    await until(() => store.collaborators.value.length === 1);
+    expect(store.collaborators.value).toEqual([{ user: 'Bo Peer', initials: 'BP', color: '#336699' }]);
+    other.text.insert(0, '// hi\n');
+    await until(() => text().startsWith('// hi\n'));
+  });
+
+  it('a guest shows the room, never seeds it, and a reader can change nothing until the session ends', async () => {
+    await peer('guests', 'Host', 'the room text');
+    tokenRole.value = 'read';
+    await step(() => {
+      store.setBuffer('shared/c/a.txt', 'left over');
+      store.openPath('shared/c/a.txt');
+      store.startCollabSession({ file: 'shared/c/a.txt', room: 'guests', role: 'read', shareUrl: null });
+    });
+    await until(() => text() === 'the room text');
+    expect(editor().state.readOnly).toBe(true);
+    editor().dispatch({ changes: { from: 0, insert: 'x' } });
+    expect(text()).toBe('the room text');
+    await step(() => store.endCollabSession());
+    expect([editor().state.readOnly, store.collaborators.value]).toEqual([false, []]);
+  });
+
+  it('a guest that finds the room empty leaves it empty', async () => {
+    await step(() => {
+      store.setBuffer('shared/d/b.txt', 'left over');
+      store.openPath('shared/d/b.txt');
+      store.startCollabSession({ file: 'shared/d/b.txt', room: 'empty', role: 'write', shareUrl: null });
+    });
+    await until(() => relay.text('empty') !== null && store.collabActive.value && text() === '');
+    expect(relay.text('empty')).toBe('');
+    expect(kept).toEqual([['shared/d/b.txt', 'left over']]);
+  });
+
+  it('a cloud copy that arrives after the binding started is not applied', async () => {
+    await peer('clouded', 'Host', 'room text');
+    await step(() => store.startCollabSession({ file: store.activePath.value, room: 'clouded', role: 'write', shareUrl: 'http://x/app?join=c' }));
+    await until(() => text() === 'room text');
+    await step(() => cloud.answer?.('an older cloud copy'));
+    expect([text(), relay.text('clouded')]).toEqual(['room text', 'room text']);
+  });
+
+  it("text that the room's text replaces is kept as a version first", async () => {
+    await peer('older', 'Host', 'what the room held');
+    const own = text();
+    await step(() => store.startCollabSession({ file: store.activePath.value, room: 'older', role: 'write', shareUrl: 'http://x/app?join=c' }));
+    await until(() => text() === 'what the room held');
+    expect(kept).toEqual([[store.activePath.value, own]]);
+  });
+});
