@@ -2,7 +2,7 @@
 // and of one snapshot offered to a full history of a large file.
 // Run with: npx vitest bench --run --config bench/vitest.config.ts bench/localHistory.bench.ts
 // Every scan should grow linearly with the text: 200,000 newlines or blanks in a few milliseconds.
-// The plain patterns, whose white space may span lines, are shown on 2,000 characters only: on
+// The plain patterns, whose white space may span lines, are shown on 1,000 characters only: on
 // 200,000 they would take minutes.
 import { afterAll, bench, describe } from 'vitest';
 import type { LanguageId } from '../web/editor/languages';
@@ -20,7 +20,7 @@ const inputs: [string, (n: number) => string][] = [
 
 for (const [name, make] of inputs) {
   const long = make(200_000);
-  const short = make(2_000);
+  const short = make(1_000);
   describe(`symbols of 200,000 ${name}`, () => {
     for (const lang of LANGUAGES) {
       bench(lang, () => {
@@ -28,7 +28,7 @@ for (const [name, make] of inputs) {
       });
     }
   });
-  describe(`symbols of 2,000 ${name}, line-bound against plain pattern`, () => {
+  describe(`symbols of 1,000 ${name}, line-bound against plain pattern`, () => {
     for (const lang of LANGUAGES) {
       const plain = new RegExp(PLAIN.find(([id]) => id === lang)![1], 'gm');
       bench(`${lang}, line-bound`, () => {
