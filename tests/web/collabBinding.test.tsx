@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startRelay, type Relay } from '../servers/relay.mjs';
 import { signRelayToken } from '../servers/relayToken.mjs';
 import { startCollab, type CollabHandle } from '../../web/account/collab';
+import { listVersions } from '../../web/vcs/localStore';
 import { BrowserLikeWebSocket } from './relayProcess';
 import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
 
@@ -23,16 +24,13 @@ vi.mock('../../web/account/collab', async (original) => {
   };
 });
 
-const kept = vi.hoisted(() => [] as [string, string][]);
-vi.mock('../../web/vcs/versionBeforeReplacing', () => ({
-  keepVersionBeforeReplacing: (path: string, text: string) => kept.push([path, text]),
-}));
 
 // The web build asks the cloud for the file's copy when its editor opens; the test answers late.
 vi.mock('../../web/shell/platform', () => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
 const cloud = vi.hoisted(() => ({ answer: null as null | ((content: string) => void) }));
 
 let relay: Relay;
+let restoreVersion: (text: string) => void;
 let store: Store;
 const peers: CollabHandle[] = [];
 
@@ -54,16 +52,17 @@ beforeEach(async () => {
       ...(await original<typeof import('../../web/account/savePipeline')>()),
       fetchCloudFile: () => new Promise((resolve) => (cloud.answer = (content: string) => resolve({ content }))),
     }));
-    return { pane: await import('../../web/editor/EditorPane') };
+    return { pane: await import('../../web/editor/EditorPane'), save: await import('../../web/editor/activeFileSave') };
   });
   store = app.store;
+  restoreVersion = app.save.restoreVersion;
   store.syncServerUrl.value = `${relay.url}/room`;
   await mount(<app.pane.EditorPane />);
 });
 afterEach(async () => {
   await unmount();
   for (const peer of peers.splice(0)) peer.destroy();
-  kept.length = 0;
+  localStorage.clear();
   vi.restoreAllMocks();
 });
 
@@ -77,6 +76,9 @@ async function peer(room: string, name: string, seed?: string): Promise<CollabHa
   await handle.whenReady;
   return handle;
 }
+
+/** The texts of a file's history, newest first. */
+const versionsOf = (path: string) => listVersions(path).map((v) => v.content);
 
 const until = (check: () => boolean) => vi.waitFor(() => expect(check()).toBe(true), { timeout: 10_000 });
 
@@ -104,7 +106,8 @@ describe('collaboration binding', () => {
     await until(() => text() === 'the room text');
     expect(editor().state.readOnly).toBe(true);
     editor().dispatch({ changes: { from: 0, insert: 'x' } });
-    expect(text()).toBe('the room text');
+    restoreVersion('an old version');
+    expect([text(), store.getBuffer('shared/c/a.txt')]).toEqual(['the room text', 'left over']);
     await step(() => store.endCollabSession());
     expect([editor().state.readOnly, store.collaborators.value]).toEqual([false, []]);
   });
@@ -117,7 +120,7 @@ describe('collaboration binding', () => {
     });
     await until(() => relay.text('empty') !== null && store.collabActive.value && text() === '');
     expect(relay.text('empty')).toBe('');
-    expect(kept).toEqual([['shared/d/b.txt', 'left over']]);
+    expect(versionsOf('shared/d/b.txt')).toEqual(['left over']);
   });
 
   it('a cloud copy that arrives after the binding started is not applied', async () => {
@@ -133,6 +136,6 @@ describe('collaboration binding', () => {
     const own = text();
     await step(() => store.startCollabSession({ file: store.activePath.value, room: 'older', role: 'write', shareUrl: 'http://x/app?join=c' }));
     await until(() => text() === 'what the room held');
-    expect(kept).toEqual([[store.activePath.value, own]]);
+    expect(versionsOf(store.activePath.value)).toEqual([own]);
   });
 });

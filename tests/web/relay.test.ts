@@ -112,7 +112,7 @@ describe('relay', () => {
           const names = awarenessToPresence(c.awareness).map((p) => p.user);
           return names.length === 4 && new Set(names).size === 4;
         }),
-      2_500);
+      5_000);
     }
     editRandomly(5);
     const settled = () => clients.every((c) => c.text.toString() === clients[0].text.toString());

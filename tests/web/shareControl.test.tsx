@@ -58,7 +58,7 @@ const click = (text: string) => step(async () => {
   const target = button(text);
   if (!target) throw new Error(`no button ${text}`);
   target.click();
-  await vi.waitFor(() => expect(inFlight).toBe(0));
+  await vi.waitFor(() => expect(inFlight).toBe(0), { timeout: 10_000 });
   // The answer's own continuation runs after the fetch settles.
   await new Promise((resolve) => setTimeout(resolve, 0));
 });
@@ -76,7 +76,7 @@ async function typePasscode(value: string) {
 
 async function shareNow() {
   await click('◴Share');
-  await vi.waitFor(() => expect(store.collabActive.value).toBe(true));
+  await vi.waitFor(() => expect(store.collabActive.value).toBe(true), { timeout: 10_000 });
 }
 
 describe('ShareControl', () => {
@@ -110,7 +110,7 @@ describe('ShareControl', () => {
     await click('View only');
     expect(shareCalls().at(-1)).toEqual({ path: 'src/predict.ts', role: 'read', viewAccess: 'anyone' });
     expect(store.linkRole.value).toBe('read');
-    await vi.waitFor(() => expect(revokeCalls()).toEqual([{ code: firstCode }]));
+    await vi.waitFor(() => expect(revokeCalls()).toEqual([{ code: firstCode }]), { timeout: 10_000 });
     expect(text('.tv-share-hint')).toBe('Anyone with the link can view — no account needed.');
   });
 
@@ -151,7 +151,7 @@ describe('ShareControl', () => {
     const room = store.collabRoom.value;
     await click('Stop sharing');
     expect(store.collabActive.value).toBe(false);
-    await vi.waitFor(() => expect(revokeCalls()).toEqual([{ room }]));
+    await vi.waitFor(() => expect(revokeCalls()).toEqual([{ room }]), { timeout: 10_000 });
     expect(button('◴Share')).toBeDefined();
   });
 

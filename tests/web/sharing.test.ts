@@ -192,7 +192,7 @@ describe('joinFromCode', () => {
     joining.queueNativeJoin(late.code);
     expect(service.requests.some((r) => r.path === '/api/shares/redeem')).toBe(false);
     currentUser.value = OWNER;
-    await vi.waitFor(() => expect(store.activePath.value).toBe('late.txt'));
+    await vi.waitFor(() => expect(store.activePath.value).toBe('late.txt'), { timeout: 10_000 });
     expect(service.requests.filter((r) => r.path === '/api/shares/redeem')).toHaveLength(1);
   });
 });

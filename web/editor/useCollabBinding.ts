@@ -17,7 +17,7 @@ import {
   shareUrl,
   syncServerUrl,
 } from '../shell/store';
-import { keepVersionBeforeReplacing } from '../vcs/versionBeforeReplacing';
+import { keepSnapshot } from '../vcs/localStore';
 import { paneReplacement } from './changeGuard';
 import { claimForCollab } from './collabClaim';
 import { setCollabExtension, setEditorEditable } from './createEditor';
@@ -66,8 +66,9 @@ export function useCollabBinding(editor: EditorView | null, path: string): void 
         const shared = started.text.toString();
         const own = view.state.doc.toString();
         if (own !== shared) {
-          // What was typed before the first synchronisation stays restorable from the history.
-          if (own !== '') keepVersionBeforeReplacing(path, own);
+          // What was typed before the first synchronisation, or alone between two sessions of
+          // the same room, stays restorable from the history.
+          if (own !== '') keepSnapshot(path, own);
           view.dispatch({
             changes: { from: 0, to: view.state.doc.length, insert: shared },
             annotations: [paneReplacement.of(true), Transaction.addToHistory.of(false)],

@@ -171,10 +171,23 @@ export function writeSnapshots(path: string, list: readonly VersionSnapshot[]): 
  * newest is under `SNAPSHOT_MIN_INTERVAL_MS` old; the oldest go beyond `MAX_SNAPSHOTS`.
  */
 export function recordSnapshot(path: string, content: string): void {
+  appendSnapshot(path, content, true);
+}
+
+/**
+ * Keeps the text as a new snapshot unless it equals the newest, however young that one is: for
+ * a text about to be replaced that nothing else keeps, such as the editor's own text before a
+ * collaboration session puts the room's text in its place.
+ */
+export function keepSnapshot(path: string, content: string): void {
+  appendSnapshot(path, content, false);
+}
+
+function appendSnapshot(path: string, content: string, spaced: boolean): void {
   const list = readSnapshots(path);
   const newest = list.at(-1);
   const now = Date.now();
-  if (newest && (newest.content === content || now - newest.ts < SNAPSHOT_MIN_INTERVAL_MS)) return;
+  if (newest && (newest.content === content || (spaced && now - newest.ts < SNAPSHOT_MIN_INTERVAL_MS))) return;
   list.push({ ts: now, content, size: content.length });
   writeSnapshots(path, list.slice(-MAX_SNAPSHOTS));
 }

@@ -175,6 +175,21 @@ describe('collaboration', () => {
     expect(await editorText(guest)).not.toContain('alone now');
   });
 
+  it('sharing again brings the room back, and the history panel brings back what was typed alone', async () => {
+    await shareButton(owner).click();
+    await owner.waitForSelector('.tv-share-popover');
+    expect(await redeemedRoom(owner, await owner.locator('.tv-share-field').first().inputValue())).toBe(room);
+    await owner.locator('.tv-share-layer').click();
+    await owner.waitForFunction(() => !document.querySelector('.cm-content')?.textContent?.includes('alone now'), null, { timeout: 20_000 });
+    await owner.getByRole('button', { name: 'Version history' }).click();
+    await owner.locator('.tv-history-restore').first().click();
+    await waitForText(owner, '// alone now');
+    await expect.poll(() => relay.text(room), { timeout: 20_000 }).toContain('alone now');
+    await shareButton(owner).click();
+    await owner.getByRole('button', { name: 'Stop sharing' }).click();
+    await owner.waitForSelector('.tv-share-button:has-text("Share")');
+  });
+
   it("the owner's typing while the relay is away reaches the room once it is back", async () => {
     await relay.close();
     await owner.keyboard.press('Control+n');
