@@ -66,16 +66,19 @@ afterAll(() => {
 
 const [goal] = diffCases([5000]);
 
+// Long enough runs that a busy machine's pauses do not decide the ratio.
+const RUN = { time: 3000, warmupTime: 500 };
+
 describe(`line diff in one process: ${goal.name}`, () => {
   bench('tovren compareLines', () => {
     compareLines(goal.oldText, goal.newText);
-  });
+  }, RUN);
   bench('jsdiff diffLines', () => {
     jsdiffLines(goal.oldText, goal.newText);
-  });
+  }, RUN);
   bench('diff-match-patch, line mode', () => {
     const dmp = new DiffMatchPatch();
     const { chars1, chars2, lineArray } = dmp.diff_linesToChars_(goal.oldText, goal.newText);
     dmp.diff_charsToLines_(dmp.diff_main(chars1, chars2, false), lineArray);
-  });
+  }, RUN);
 });
