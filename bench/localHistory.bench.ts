@@ -16,6 +16,7 @@ const LANGUAGES: LanguageId[] = ['typescript', 'python', 'markdown', 'go', 'rust
 const inputs: [string, (n: number) => string][] = [
   ['newlines', (n) => '\n'.repeat(n)],
   ['one line of blanks', (n) => ' '.repeat(n)],
+  ['blanks inside a heading', (n) => `# a${' '.repeat(n)}b`],
 ];
 
 for (const [name, make] of inputs) {

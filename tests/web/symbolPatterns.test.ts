@@ -51,6 +51,21 @@ describe('declaration patterns against the plain ones', () => {
     expect(names(symbolPattern('markdown')!, text)).toEqual(['Usage']);
   });
 
+  it('find the same heading text on every short line shape', () => {
+    const tokens = ['#', '##', ' ', '\t', '\u00a0', 'a', 'C#', 'b c', '#######'];
+    const plain = new RegExp(PLAIN.find(([lang]) => lang === 'markdown')![1], 'gm');
+    const ours = symbolPattern('markdown')!;
+    const lines = (depth: number): string[] =>
+      depth === 0 ? [''] : lines(depth - 1).flatMap((line) => [line, ...tokens.map((t) => line + t)]);
+    const shapes = [...new Set(lines(4))].filter((line) => !/^#{1,6}\s*$/.test(line));
+    expect(shapes.length).toBeGreaterThan(5000);
+    for (const line of shapes) {
+      for (const text of [line, `${line}\nnext`, `intro\n${line}\n# after`]) {
+        expect(names(ours, text), JSON.stringify(text)).toEqual(names(plain, text));
+      }
+    }
+  });
+
   it('stay on the line of the declaration, also in a blank line run', () => {
     const text = `${'\n'.repeat(3)}   \t\n  public static\n  class Shape {}\n\n\tpublic  final class Leaf\n`;
     const found = [...text.matchAll(symbolPattern('java')!)].map((m) => [m[1], m.index]);

@@ -21,7 +21,9 @@ const PATTERNS: Partial<Record<LanguageId, string>> = {
   typescript: SCRIPT,
   python: String.raw`${INDENT}(?:async\s+)?def\s+([A-Za-z0-9_]+)|${INDENT}class\s+([A-Za-z0-9_]+)`,
   // The blanks after the hashes keep a lone "#" line from taking the next line as its text.
-  markdown: String.raw`^#{1,6}${BLANK}+(.+?)\s*#*$`,
+  // The text grows by a run of blanks and one other character at a time, so that a long run
+  // of blanks inside it is not tried again as the heading's end at each of its blanks.
+  markdown: String.raw`^#{1,6}${BLANK}+((?:${BLANK}*\S)+?)\s*#*$`,
   go: String.raw`${INDENT}func\s+(?:\([^)]*\)\s*)?([A-Za-z0-9_]+)|${INDENT}type\s+([A-Za-z0-9_]+)`,
   rust: String.raw`${INDENT}(?:pub\s+)?(?:async\s+)?fn\s+([A-Za-z0-9_]+)|${INDENT}(?:pub\s+)?(?:struct|enum|trait)\s+([A-Za-z0-9_]+)`,
   ruby: String.raw`${INDENT}(?:def\s+([A-Za-z0-9_?!]+)|class\s+([A-Za-z0-9_:]+)|module\s+([A-Za-z0-9_:]+))`,
