@@ -10,7 +10,7 @@ const pickers = vi.hoisted(() => ({
   saveFile: vi.fn<(record: FileRecord, text: string) => Promise<FileRecord>>(),
   saveFileAs: vi.fn<(name: string, text: string) => Promise<FileRecord | null>>(),
 }));
-vi.mock('../../web/shell/filePickers', () => pickers);
+vi.mock('../../web/shell/webFileBackend', () => ({ web: pickers }));
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
 const githubCalls = vi.hoisted(() => ({
   pushToGitHub: vi.fn(async () => ({ ok: true })),
@@ -35,6 +35,8 @@ beforeEach(async () => {
   }));
   store = app.store;
   github = app.github;
+  // The back-end loads at the first file operation; loaded here, a command's pick is answered at once.
+  await (await import('../../web/shell/files')).loadFileBackend();
   host = await mount(<app.pane.EditorPane />);
 });
 
@@ -74,6 +76,10 @@ async function run(label: string): Promise<void> {
   expect(selected()).toBe(label);
   await press('Enter');
   expect(palette()).toBeNull();
+  // A file command goes through the back-end facade: a few turns before its answer lands.
+  await step(async () => {
+    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+  });
 }
 
 describe('listing and filtering', () => {

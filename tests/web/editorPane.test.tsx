@@ -11,7 +11,7 @@ const pickers = vi.hoisted(() => ({
   saveFile: vi.fn<(record: FileRecord, text: string) => Promise<FileRecord>>(),
   saveFileAs: vi.fn<(name: string, text: string) => Promise<FileRecord | null>>(),
 }));
-vi.mock('../../web/shell/filePickers', () => pickers);
+vi.mock('../../web/shell/webFileBackend', () => ({ web: pickers }));
 
 // No predictions: these tests are about the pane, and the dispatcher would ask the network.
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
@@ -31,8 +31,17 @@ async function mountPane(): Promise<void> {
     return import('../../web/editor/EditorPane');
   });
   store = app.store;
+  // The back-end loads at the first file operation; loaded here, a shortcut's pick is answered at once.
+  await (await import('../../web/shell/files')).loadFileBackend();
   host = await mount(<app.EditorPane />);
 }
+
+/** A shortcut that goes through the file back-end, and the turns of the facade's answer. */
+const pickStep = (init: KeyboardEventInit) =>
+  step(async () => {
+    key(init);
+    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+  });
 
 const editor = (): EditorView => {
   const view = store.currentEditor.value;
@@ -243,10 +252,10 @@ describe('global shortcuts', () => {
 
   it('Ctrl+O opens a picked file in a new tab, and nothing when the pick fails', async () => {
     pickers.openFile.mockRejectedValueOnce(new Error('unreadable'));
-    await step(() => key({ key: 'o', ctrlKey: true }));
+    await pickStep({ key: 'o', ctrlKey: true });
     expect(tabs()).toHaveLength(1);
     pickers.openFile.mockResolvedValueOnce({ name: 'notes.py', path: '/home/u/notes.py', content: 'x = 1\n', handle: '/home/u/notes.py' });
-    await step(() => key({ key: 'o', ctrlKey: true }));
+    await pickStep({ key: 'o', ctrlKey: true });
     expect(tabs().map((t) => t.label)).toEqual(['predict.ts', 'notes.py']);
     expect(text()).toBe('x = 1\n');
     expect(store.detectedLanguage.value).toBe('python');
@@ -264,14 +273,14 @@ describe('explicit save', () => {
 
   async function editedFileFromDisk(): Promise<void> {
     pickers.openFile.mockResolvedValueOnce(disk('/home/u/a.ts', 'let a = 1;\n'));
-    await step(() => key({ key: 'o', ctrlKey: true }));
+    await pickStep({ key: 'o', ctrlKey: true });
     await typeAtEnd('a++;\n');
   }
 
   it('Ctrl+S writes a file opened from disk through its handle and clears the dot', async () => {
     await editedFileFromDisk();
     pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
-    await step(() => key({ key: 's', ctrlKey: true }));
+    await pickStep({ key: 's', ctrlKey: true });
     expect(pickers.saveFile).toHaveBeenCalledWith(disk('/home/u/a.ts', 'let a = 1;\n'), 'let a = 1;\na++;\n');
     expect(pickers.saveFileAs).not.toHaveBeenCalled();
     expect(tabs()[1]).toMatchObject({ dot: false, close: true });
@@ -281,7 +290,7 @@ describe('explicit save', () => {
   it('Ctrl+Shift+S asks for a target even for a file with a handle; the tab stays on the old path', async () => {
     await editedFileFromDisk();
     pickers.saveFileAs.mockResolvedValueOnce(disk('/home/u/b.ts', 'let a = 1;\na++;\n'));
-    await step(() => key({ key: 'S', ctrlKey: true, shiftKey: true }));
+    await pickStep({ key: 'S', ctrlKey: true, shiftKey: true });
     expect(pickers.saveFileAs).toHaveBeenCalledWith('a.ts', 'let a = 1;\na++;\n');
     expect(pickers.saveFile).not.toHaveBeenCalled();
     expect(store.activePath.value).toBe('/home/u/a.ts');
@@ -293,7 +302,7 @@ describe('explicit save', () => {
     await step(() => store.newUntitledFile());
     await typeAtEnd('hello');
     pickers.saveFileAs.mockResolvedValueOnce(disk('/home/u/hello.txt', 'hello'));
-    await step(() => key({ key: 's', ctrlKey: true }));
+    await pickStep({ key: 's', ctrlKey: true });
     expect(pickers.saveFileAs).toHaveBeenCalledWith('untitled-1', 'hello');
     expect(tabs()[1]).toMatchObject({ label: 'untitled-1', dot: false });
   });
@@ -320,7 +329,7 @@ describe('explicit save', () => {
   ])('leaves the dot when %s', async (_name, answer) => {
     await typeAtEnd('// x');
     answer();
-    await step(() => key({ key: 's', ctrlKey: true }));
+    await pickStep({ key: 's', ctrlKey: true });
     expect(pickers.saveFileAs).toHaveBeenCalledTimes(1);
     expect(tabs()[0].dot).toBe(true);
     expect(store.fileRecords.value.size).toBe(0);

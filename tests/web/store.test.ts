@@ -296,24 +296,27 @@ describe('file records and folder entries', () => {
     expect(tabPaths()).toEqual(['src/predict.ts', 'picked.ts', '/home/me/a.ts']);
   });
 
+  // A file that cannot be read does not open: an empty buffer would be saved over the real file.
   it.each([
-    { case: 'read', answer: record('proj/a.ts', 'handle'), buffer: 'text of proj/a.ts', records: 1 },
-    { case: 'unreadable', answer: null, buffer: '', records: 0 },
-  ])('opens a $case entry', async ({ answer, buffer, records }) => {
-    const openFolderEntry = vi.fn(async () => answer);
+    { case: 'read', answer: async () => record('proj/a.ts', 'handle'), buffer: 'text of proj/a.ts', records: 1, active: 'proj/a.ts', reads: 1 },
+    { case: 'unreadable', answer: async () => null, buffer: null, records: 0, active: 'src/predict.ts', reads: 2 },
+    { case: 'failing', answer: () => Promise.reject(new Error('no back-end')), buffer: null, records: 0, active: 'src/predict.ts', reads: 2 },
+  ])('opens a $case entry', async ({ answer, buffer, records, active, reads }) => {
+    const openFolderEntry = vi.fn(answer);
     vi.doMock('../../web/shell/files', async (original) => ({
       ...(await original<typeof import('../../web/shell/files')>()),
       openFolderEntry,
     }));
     await loadStore();
     await store.openEntry('proj/a.ts');
-    expect([store.getBuffer('proj/a.ts'), store.fileRecords.value.size, store.activePath.value]).toEqual([
+    expect([store.getBuffer('proj/a.ts'), store.fileRecords.value.size, store.activePath.value, tabPaths()]).toEqual([
       buffer,
       records,
-      'proj/a.ts',
+      active,
+      active === 'proj/a.ts' ? ['src/predict.ts', 'proj/a.ts'] : ['src/predict.ts'],
     ]);
     await store.openEntry('proj/a.ts');
-    expect(openFolderEntry).toHaveBeenCalledTimes(1);
+    expect(openFolderEntry).toHaveBeenCalledTimes(reads);
   });
 });
 

@@ -1,7 +1,7 @@
 // The two ways the active file is saved on the user's word: the explicit save (Mod-S, and
 // Mod-Shift-S for a new target) and the restore of a version from its history.
 import { contentOf, persistFile, storeSavedText } from '../account/savePipeline';
-import { saveFile, saveFileAs } from '../shell/filePickers';
+import { saveFile, saveFileAs } from '../shell/files';
 import { displayName } from '../shell/paths';
 import { isReadOnlySessionFile } from '../account/collabSession';
 import { activePath, currentEditor, getFileRecord, storeFileRecord } from '../shell/store';

@@ -1,23 +1,13 @@
 // The interface's keyboard shortcuts, on the window while the editor pane is mounted, so they
 // also see the keys typed in the editor once its own bindings have run.
-import { openFile } from '../shell/filePickers';
-import { newUntitledFile, openFileRecord, paletteOpen } from '../shell/store';
+import { pickAndOpenFile } from '../shell/pickAndOpen';
+import { newUntitledFile, paletteOpen } from '../shell/store';
 import { saveActiveFile } from './activeFileSave';
-
-/** Opens the file the user picks in a new tab. */
-export async function openPickedFile(): Promise<void> {
-  try {
-    const record = await openFile();
-    if (record) openFileRecord(record);
-  } catch {
-    // A file that cannot be read is not opened.
-  }
-}
 
 const SHORTCUTS: ReadonlyMap<string, (event: KeyboardEvent) => void> = new Map([
   ['k', () => void (paletteOpen.value = !paletteOpen.peek())],
   ['n', () => void newUntitledFile()],
-  ['o', () => void openPickedFile()],
+  ['o', () => void pickAndOpenFile()],
   ['s', (event: KeyboardEvent) => void saveActiveFile(event.shiftKey)],
 ]);
 

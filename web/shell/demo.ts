@@ -1,44 +1,11 @@
 // The built-in sample project "tovren-core": its texts and tree live only in memory, and the
 // user's deletions and renames of it live in the store until the page reloads.
-import type { LanguageId } from '../editor/languages';
 import { demoFiles } from './demoTexts';
+import { getDemoTree, shownSamplePath } from './demoTree';
 import { baseName, type TreeNode } from './paths';
 import { demoDeletions, demoRenames, getBuffer } from './store';
 
-// Shared by every caller, so it is frozen all the way down.
-function frozen(node: TreeNode): TreeNode {
-  if (node.children) Object.freeze(node.children);
-  return Object.freeze(node);
-}
-
-const file = (path: string, language: LanguageId): TreeNode =>
-  frozen({ name: baseName(path), path, kind: 'file', language });
-
-const dir = (path: string, children: TreeNode[]): TreeNode =>
-  frozen({ name: baseName(path), path, kind: 'dir', children });
-
-const demoTree: TreeNode = frozen({
-  name: 'tovren-core',
-  path: '',
-  kind: 'dir',
-  children: [
-    dir('src', [
-      file('src/model.ts', 'typescript'),
-      file('src/editor.ts', 'typescript'),
-      file('src/predict.ts', 'typescript'),
-      file('src/cloud.ts', 'typescript'),
-      dir('src/components', [file('src/components/Toolbar.tsx', 'typescript')]),
-    ]),
-    dir('tests', [file('tests/predict.test.ts', 'typescript')]),
-    dir('docs', [file('docs/README.md', 'markdown')]),
-    file('package.json', 'json'),
-    file('tsconfig.json', 'json'),
-  ],
-});
-
-export function getDemoTree(): TreeNode {
-  return demoTree;
-}
+export { getDemoTree };
 
 // A sample text wins over an edited buffer of the same path.
 export function demoContent(path: string): string {
@@ -66,8 +33,7 @@ export function applyDemoEdits(node: TreeNode): TreeNode | null {
     const children = node.children.map(applyDemoEdits).filter((child) => child !== null);
     return { ...node, children };
   }
-  const deleted = demoDeletions.value;
-  const renamed = demoRenames.value.get(node.path);
-  if (deleted.has(node.path) || (renamed !== undefined && deleted.has(renamed))) return null;
-  return renamed === undefined ? { ...node } : { ...node, path: renamed, name: baseName(renamed) };
+  const shown = shownSamplePath(node.path, demoDeletions.value, demoRenames.value);
+  if (shown === null) return null;
+  return shown === node.path ? { ...node } : { ...node, path: shown, name: baseName(shown) };
 }

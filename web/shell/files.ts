@@ -1,13 +1,19 @@
-// The file model: the records the workspace keeps and the facade over the file
-// back-ends. The back-ends themselves are not part of the build yet, so no
-// folder entry can be read and every open answers the failure value.
+// The file model and the facade over the two file back-ends: the back-end of the platform is
+// loaded at the first file operation and shared by every caller for the page's life.
+import { isWeb } from './platform';
 
 export interface FileRecord {
+  /** The file's name without folders. */
   name: string;
   /** Workspace path: the key of the file's buffer, tab and record. */
   path: string;
+  /** The text as last read or written. */
   content: string;
-  /** Lets the back-end write the file again without asking; absent on untitled records. */
+  /**
+   * Lets the back-end write the file again without asking: the operating-system path in the
+   * shells, a file handle in the browser. Absent on untitled records and on files the browser
+   * could only read through a file input or save through a download.
+   */
   handle?: unknown;
 }
 
@@ -16,9 +22,64 @@ export interface FolderEntry {
   path: string;
 }
 
+/** An opened folder and the files directly inside it, sorted by name. */
 export interface FolderListing {
   name: string;
   entries: FolderEntry[];
+}
+
+export interface BackendCapabilities {
+  open: boolean;
+  save: boolean;
+  folder: boolean;
+}
+
+/**
+ * A cancelled picker answers null; other failures reject and their callers drop them, so
+ * nothing is opened or saved. Folder entries answer null and deletes false on any failure.
+ */
+export interface FileBackend {
+  openFile(): Promise<FileRecord | null>;
+  saveFile(record: FileRecord, text: string): Promise<FileRecord>;
+  saveFileAs(suggestedName: string, text: string): Promise<FileRecord | null>;
+  openFolder(): Promise<FolderListing | null>;
+  openFolderEntry(path: string): Promise<FileRecord | null>;
+  deleteEntry(record: FileRecord): Promise<boolean>;
+  capabilities(): BackendCapabilities;
+}
+
+let backend: Promise<FileBackend> | undefined;
+
+/** One load per page; a failed load stays failed, so every later operation fails the same way. */
+export function loadFileBackend(): Promise<FileBackend> {
+  backend ??= isWeb
+    ? import('./webFileBackend').then((module) => module.web)
+    : import('./nativeFileBackend').then((module) => module.nativeFileBackend);
+  return backend;
+}
+
+export async function openFile(): Promise<FileRecord | null> {
+  return (await loadFileBackend()).openFile();
+}
+
+export async function saveFile(record: FileRecord, text: string): Promise<FileRecord> {
+  return (await loadFileBackend()).saveFile(record, text);
+}
+
+export async function saveFileAs(suggestedName: string, text: string): Promise<FileRecord | null> {
+  return (await loadFileBackend()).saveFileAs(suggestedName, text);
+}
+
+export async function openFolder(): Promise<FolderListing | null> {
+  return (await loadFileBackend()).openFolder();
+}
+
+export async function openFolderEntry(path: string): Promise<FileRecord | null> {
+  return (await loadFileBackend()).openFolderEntry(path);
+}
+
+export async function deleteEntry(record: FileRecord): Promise<boolean> {
+  return (await loadFileBackend()).deleteEntry(record);
 }
 
 let untitledCount = 0;
@@ -27,9 +88,4 @@ let untitledCount = 0;
 export function makeUntitled(): FileRecord {
   untitledCount += 1;
   return { name: `untitled-${untitledCount}`, path: `untitled:${untitledCount}`, content: '' };
-}
-
-/** The file of an opened-folder entry, or null on any failure. */
-export async function openFolderEntry(_path: string): Promise<FileRecord | null> {
-  return null;
 }

@@ -120,3 +120,11 @@ export function FileIcon(props: IconProps) {
     </svg>
   );
 }
+
+export function ChevronIcon(props: IconProps) {
+  return (
+    <svg {...iconProps(props)}>
+      <path d="M7.5 4.5l5.5 5.5-5.5 5.5" />
+    </svg>
+  );
+}

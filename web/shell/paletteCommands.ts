@@ -1,14 +1,12 @@
 // The thirteen commands of the command palette, in the order it lists them, and its filter.
 import { githubReady, pullFromGitHub, pushToGitHub } from '../account/github';
 import { saveActiveFile } from '../editor/activeFileSave';
-import { openPickedFile } from '../editor/globalShortcuts';
 import { showEditorSearch } from '../editor/showEditorSearch';
-import { openFolder } from './filePickers';
+import { pickAndOpenFile, pickAndOpenFolder } from './pickAndOpen';
 import {
   autoSync,
   newUntitledFile,
   setAutoSync,
-  setOpenedFolder,
   setView,
   settingsOpen,
   versionHistoryRequest,
@@ -33,13 +31,6 @@ export function paletteSave(as: boolean): Promise<void> {
   return saveActiveFile(as);
 }
 
-async function openPickedFolder(): Promise<void> {
-  const listing = await openFolder();
-  if (!listing) return;
-  setOpenedFolder(listing);
-  setView('editor');
-}
-
 /** Until a repository is chosen, the sync commands show the Sync panel instead. */
 function withGitHub(action: () => Promise<unknown>): () => Promise<unknown> | void {
   return () => (githubReady() ? action() : setView('devices'));
@@ -53,8 +44,8 @@ async function askAndPull(): Promise<void> {
 
 export const paletteCommands: readonly PaletteCommand[] = [
   { id: 'new-file', glyph: '+', label: 'New File', group: 'File', run: () => newUntitledFile() },
-  { id: 'open-file', glyph: '⌂', label: 'Open File…', group: 'File', run: openPickedFile },
-  { id: 'open-folder', glyph: '▤', label: 'Open Folder…', group: 'File', run: openPickedFolder },
+  { id: 'open-file', glyph: '⌂', label: 'Open File…', group: 'File', run: pickAndOpenFile },
+  { id: 'open-folder', glyph: '▤', label: 'Open Folder…', group: 'File', run: pickAndOpenFolder },
   { id: 'save-file', glyph: '⌅', label: 'Save', group: 'File', run: () => paletteSave(false) },
   { id: 'save-file-as', glyph: '⇪', label: 'Save As…', group: 'File', run: () => paletteSave(true) },
   {

@@ -5,6 +5,7 @@ import type { EditorView } from '@codemirror/view';
 import { batch, signal } from '@preact/signals';
 import type { LanguageId } from '../editor/languages';
 import { closeRepository, openRepository } from '../vcs/git';
+import { demoFilePaths, shownSamplePath } from './demoTree';
 import { makeUntitled, openFolderEntry, type FileRecord, type FolderListing } from './files';
 import { baseName } from './paths';
 import { isMobileShell } from './platform';
@@ -242,14 +243,21 @@ export function openFileRecord(record: FileRecord): void {
   });
 }
 
-// A rename onto a path the workspace already holds would overwrite that file's text.
-function canRename(oldPath: string, newPath: string): boolean {
-  if (!newPath || newPath === oldPath) return false;
+// Whether a file already answers to the path anywhere the user can see or reach it: with text,
+// a record or a tab, as an entry of the opened folder, or as a file of the sample tree.
+export function isPathTaken(path: string): boolean {
   return (
-    !buffers.value.has(newPath) &&
-    !fileRecords.value.has(newPath) &&
-    !openTabs.value.some((tab) => tab.path === newPath)
+    buffers.value.has(path) ||
+    fileRecords.value.has(path) ||
+    openTabs.value.some((tab) => tab.path === path) ||
+    (openedFolder.value?.entries.some((entry) => entry.path === path) ?? false) ||
+    demoFilePaths.some((sample) => shownSamplePath(sample, demoDeletions.value, demoRenames.value) === path)
   );
+}
+
+// A rename onto a taken path would overwrite that file's text or show the name twice.
+export function canRename(oldPath: string, newPath: string): boolean {
+  return newPath !== '' && newPath !== oldPath && !isPathTaken(newPath);
 }
 
 /** Moves the workspace state of a file to a new path; nothing is renamed on disk. */
@@ -330,13 +338,19 @@ export function closePath(path: string): void {
   });
 }
 
+/** The path a shown sample file has in the sample project. */
+export function samplePathOf(shownPath: string): string {
+  const earlier = [...demoRenames.value].find(([, current]) => current === shownPath);
+  return earlier ? earlier[0] : shownPath;
+}
+
 export function renameDemoFile(oldPath: string, newPath: string): void {
   if (!canRename(oldPath, newPath)) return;
-  const earlier = [...demoRenames.value].find(([, current]) => current === oldPath);
-  const samplePath = earlier ? earlier[0] : oldPath;
+  const samplePath = samplePathOf(oldPath);
   batch(() => {
-    demoRenames.value = new Map(demoRenames.value).set(samplePath, newPath);
+    // Moved first: once recorded, the new path counts as taken by the sample file itself.
     renamePath(oldPath, newPath);
+    demoRenames.value = new Map(demoRenames.value).set(samplePath, newPath);
   });
 }
 
@@ -347,21 +361,17 @@ export function deleteDemoFile(path: string): void {
   });
 }
 
-/** Opens an entry of the opened folder; a file that cannot be read opens empty. */
+/**
+ * Opens an entry of the opened folder. A file that cannot be read does not open: an empty buffer
+ * in its place would be written over the real file by the next save.
+ */
 export async function openEntry(path: string): Promise<void> {
   if (buffers.value.has(path)) {
     openPath(path);
     return;
   }
-  const record = await openFolderEntry(path);
-  if (record) {
-    openFileRecord(record);
-  } else {
-    batch(() => {
-      setBuffer(path, '');
-      openPath(path);
-    });
-  }
+  const record = await openFolderEntry(path).catch(() => null);
+  if (record) openFileRecord(record);
 }
 
 export function setOpenedFolder(listing: FolderListing): void {

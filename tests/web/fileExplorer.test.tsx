@@ -1,0 +1,231 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FileBackend, FileRecord, FolderListing } from '../../web/shell/files';
+import { freshApp, mount, step, unmount, type Store } from './freshApp';
+
+// The back-end stands in for the user's picks and the disk.
+const backend = vi.hoisted(() => ({
+  openFile: vi.fn<FileBackend['openFile']>(),
+  openFolder: vi.fn<FileBackend['openFolder']>(),
+  openFolderEntry: vi.fn<FileBackend['openFolderEntry']>(),
+  deleteEntry: vi.fn<FileBackend['deleteEntry']>(),
+}));
+vi.mock('../../web/shell/webFileBackend', () => ({ web: backend }));
+
+let store: Store;
+let host: HTMLElement;
+// The shell's confirm answers later; every question is answered through a promise here too.
+let answers: boolean[];
+let questions: string[];
+
+beforeEach(async () => {
+  for (const mock of Object.values(backend)) mock.mockReset();
+  backend.deleteEntry.mockResolvedValue(true);
+  answers = [];
+  questions = [];
+  window.confirm = ((question: string) => {
+    questions.push(question);
+    return Promise.resolve(answers.shift() ?? false);
+  }) as unknown as typeof window.confirm;
+  const app = await freshApp(() => import('../../web/shell/FileExplorer'));
+  store = app.store;
+  await (await import('../../web/shell/files')).loadFileBackend();
+  host = await mount(<app.FileExplorer />);
+});
+
+afterEach(async () => {
+  await unmount();
+  vi.restoreAllMocks();
+});
+
+/** Lets the awaited pickers, questions and reads answer. */
+const settle = () =>
+  step(async () => {
+    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+  });
+const button = (title: string, within: ParentNode = host) => within.querySelector<HTMLElement>(`[title="${title}"]`)!;
+const press = async (title: string, within?: ParentNode) => {
+  await step(() => button(title, within).click());
+  await settle();
+};
+const row = (path: string, section = 'Open') =>
+  host.querySelector<HTMLElement>(`section[aria-label="${section}"] [data-path="${CSS.escape(path)}"]`);
+const rows = (section: string) =>
+  [...host.querySelectorAll<HTMLElement>(`section[aria-label="${section}"] [data-path] .tv-row-label`)].map((r) => r.textContent);
+const field = () => host.querySelector<HTMLInputElement>('.tv-name-input')!;
+
+async function typeInField(text: string, key?: 'Enter' | 'Escape'): Promise<void> {
+  await step(() => {
+    field().value = text;
+    if (key) field().dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+  });
+  await step(() => field()?.dispatchEvent(new FocusEvent('blur')));
+}
+
+describe('header', () => {
+  it('names the sample project and makes new untitled files', async () => {
+    expect(host.querySelector('.tv-explorer-title')?.textContent).toBe('TOVREN-CORE');
+    expect(host.querySelector('section[aria-label="Open"]')).toBeNull();
+    await press('New file (⌘N)');
+    expect([store.activePath.value, rows('Open')]).toEqual(['untitled:1', ['untitled-1']]);
+  });
+
+  it('opens a picked file, and a picked folder in the editor view', async () => {
+    const listing: FolderListing = { name: 'proj', entries: [{ name: 'a.ts', path: 'proj/a.ts' }] };
+    backend.openFile.mockResolvedValueOnce({ name: 'n.md', path: 'n.md', content: '# n', handle: {} });
+    backend.openFolder.mockResolvedValueOnce(listing).mockResolvedValueOnce(null);
+    store.setView('diff');
+    await press('Open file (⌘O)');
+    await press('Open folder');
+    expect([store.activePath.value, store.activeView.value, store.openedFolder.value]).toEqual(['n.md', 'editor', listing]);
+    expect(host.querySelector('.tv-folder-name')?.textContent).toBe('PROJ');
+    await press('Open folder');
+    expect(store.openedFolder.value).toBe(listing);
+    await press('Close folder');
+    expect(host.querySelector('section[aria-label="Opened folder"]')).toBeNull();
+  });
+
+  it('adds a created folder with normalised separators, once', async () => {
+    await press('New folder');
+    expect(rows('Open')).toEqual([]);
+    expect(host.querySelector('section[aria-label="Open"] .tv-explorer-heading')?.textContent).toBe('OPEN');
+    await typeInField('  a \\ b ', 'Enter');
+    expect([...store.createdFolders.value]).toEqual(['a/b']);
+    expect(rows('Open')).toEqual(['a', 'b']);
+    await press('New file in folder', row('a/b')!);
+    expect(store.activePath.value).toBe('a/b/untitled-1');
+  });
+
+  it('makes no folder when the field is left with Escape', async () => {
+    await press('New folder');
+    await typeInField('x', 'Escape');
+    expect([store.createdFolders.value.size, field()]).toEqual([0, null]);
+  });
+});
+
+describe('inline rename', () => {
+  beforeEach(async () => {
+    await step(() => store.newUntitledFile());
+    await press('Rename', row('untitled:1')!);
+  });
+
+  it.each([
+    { how: 'Enter', text: 'notes.md', key: 'Enter' as const, path: 'notes.md' },
+    { how: 'leaving the field', text: ' notes.md ', key: undefined, path: 'notes.md' },
+    { how: 'a name with a folder', text: 'docs/notes.md', key: 'Enter' as const, path: 'docs/notes.md' },
+    { how: 'Escape', text: 'notes.md', key: 'Escape' as const, path: 'untitled:1' },
+    { how: 'an empty name', text: '   ', key: 'Enter' as const, path: 'untitled:1' },
+    { how: 'the same name', text: 'untitled-1', key: 'Enter' as const, path: 'untitled:1' },
+  ])('ends with $how', async ({ text, key, path }) => {
+    expect(field().value).toBe('untitled-1');
+    await typeInField(text, key);
+    expect([field(), store.activePath.value, [...store.buffers.value.keys()], store.openTabs.value.at(-1)?.path]).toEqual([
+      null,
+      path,
+      [path],
+      path,
+    ]);
+  });
+
+  it('ignores clicks on the row while its name is edited', async () => {
+    store.openPath('src/predict.ts');
+    await step(() => row('untitled:1')!.click());
+    expect(store.activePath.value).toBe('src/predict.ts');
+  });
+});
+
+describe('deleting', () => {
+  const disk = (path: string): FileRecord => ({ name: path.slice(5), path, content: 'on disk', handle: `handle ${path}` });
+
+  it('removes a file with a handle from disk only on a yes', async () => {
+    await step(() => store.openFileRecord(disk('proj/a.ts')));
+    await press('Delete', row('proj/a.ts')!);
+    expect([questions, store.getBuffer('proj/a.ts'), backend.deleteEntry.mock.calls.length]).toEqual([
+      ['Delete a.ts? This cannot be undone.'],
+      'on disk',
+      0,
+    ]);
+    answers = [true];
+    await press('Delete', row('proj/a.ts')!);
+    expect(backend.deleteEntry).toHaveBeenCalledWith(disk('proj/a.ts'));
+    expect([store.getBuffer('proj/a.ts'), store.openTabs.value.map((t) => t.path)]).toEqual([null, ['src/predict.ts']]);
+  });
+
+  it('takes a file out of the workspace even when the disk refuses', async () => {
+    backend.deleteEntry.mockResolvedValueOnce(false);
+    await step(() => store.openFileRecord(disk('proj/a.ts')));
+    answers = [true];
+    await press('Delete', row('proj/a.ts')!);
+    expect(store.getBuffer('proj/a.ts')).toBeNull();
+  });
+
+  it('deletes a folder of the OPEN tree with what is in it', async () => {
+    await step(() => {
+      store.createFolder('src');
+      store.setBuffer('src/predict.ts', 'edited');
+    });
+    answers = [true];
+    await press('Delete folder', row('src')!);
+    expect(questions).toEqual(['Delete folder “src” and its contents?']);
+    expect([store.buffers.value.size, store.createdFolders.value.size]).toEqual([0, 0]);
+    expect(row('src/predict.ts', 'Sample project')).not.toBeNull();
+  });
+
+  it('deletes a sample file only on a yes', async () => {
+    await press('Delete', row('src/editor.ts', 'Sample project')!);
+    expect(row('src/editor.ts', 'Sample project')).not.toBeNull();
+    answers = [true];
+    await press('Delete', row('src/editor.ts', 'Sample project')!);
+    expect([row('src/editor.ts', 'Sample project'), questions]).toEqual([null, ['Delete editor.ts? This cannot be undone.', 'Delete editor.ts? This cannot be undone.']]);
+  });
+});
+
+describe('opened folder', () => {
+  beforeEach(() =>
+    step(() =>
+      store.setOpenedFolder({
+        name: 'a-folder-with-a-long-name',
+        entries: [
+          { name: 'a.ts', path: 'proj/a.ts' },
+          { name: 'b.ts', path: 'proj/b.ts' },
+        ],
+      }),
+    ),
+  );
+
+  it('opens an entry and marks it active in every section', async () => {
+    backend.openFolderEntry.mockResolvedValueOnce({ name: 'a.ts', path: 'proj/a.ts', content: 'a', handle: {} });
+    await step(() => row('proj/a.ts', 'Opened folder')!.click());
+    await settle();
+    expect([store.activePath.value, row('proj/a.ts', 'Opened folder')!.classList.contains('tv-row-active')]).toEqual(['proj/a.ts', true]);
+    expect(row('proj/a.ts')!.classList.contains('tv-row-active')).toBe(true);
+  });
+
+  it('does not open an entry that cannot be read', async () => {
+    backend.openFolderEntry.mockResolvedValueOnce(null);
+    await step(() => row('proj/a.ts', 'Opened folder')!.click());
+    await settle();
+    expect([store.activePath.value, store.buffers.value.size]).toEqual(['src/predict.ts', 0]);
+  });
+
+  it('refuses to rename an entry onto its neighbour', async () => {
+    await press('Rename', row('proj/a.ts', 'Opened folder')!);
+    await typeInField('b.ts', 'Enter');
+    await settle();
+    expect(rows('Opened folder')).toEqual(['a.ts', 'b.ts']);
+    expect(backend.openFolderEntry).not.toHaveBeenCalled();
+  });
+
+  it('removes an entry that was never opened from disk too, when it can be reached', async () => {
+    backend.openFolderEntry.mockResolvedValueOnce({ name: 'a.ts', path: 'proj/a.ts', content: 'a', handle: 'h' }).mockResolvedValueOnce(null);
+    answers = [true, true];
+    await press('Delete', row('proj/a.ts', 'Opened folder')!);
+    await press('Delete', row('proj/b.ts', 'Opened folder')!);
+    expect(backend.deleteEntry.mock.calls).toEqual([[{ name: 'a.ts', path: 'proj/a.ts', content: 'a', handle: 'h' }]]);
+    expect([rows('Opened folder'), store.buffers.value.size]).toEqual([[], 0]);
+  });
+
+  it('shows (empty) for a folder without files', async () => {
+    await step(() => store.setOpenedFolder({ name: 'none', entries: [] }));
+    expect(host.querySelector('.tv-explorer-empty')?.textContent).toBe('(empty)');
+  });
+});

@@ -1,0 +1,20 @@
+// A file directly inside the opened folder.
+import { CloseIcon } from '../icons';
+import type { FolderEntry } from '../files';
+import { renameFolderEntry } from '../renameFile';
+import { activePath, openEntry } from '../store';
+import { confirmDeletePath } from './deleteQuestions';
+import { ExplorerRow } from './ExplorerRow';
+
+export function FolderEntryRow({ entry }: { entry: FolderEntry }) {
+  return (
+    <ExplorerRow
+      path={entry.path}
+      label={entry.name}
+      active={entry.path === activePath.value}
+      onClick={() => void openEntry(entry.path)}
+      onRename={(newPath) => void renameFolderEntry(entry.path, newPath)}
+      buttons={[{ title: 'Delete', face: <CloseIcon size={12} />, action: () => void confirmDeletePath(entry.path) }]}
+    />
+  );
+}

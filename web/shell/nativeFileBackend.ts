@@ -1,0 +1,88 @@
+// Files in both shells, through the shell's dialogs and file-system module. A record's handle
+// is its operating-system path, as the dialog answered it.
+import * as dialog from '../bridge/dialog';
+import * as fs from '../bridge/fs';
+import type { FileBackend, FileRecord, FolderListing } from './files';
+
+const SEPARATORS = /[\\/]/;
+
+/** The last piece after "/" or "\"; the whole path when that piece is empty. */
+export function nativeBaseName(path: string): string {
+  const pieces = path.split(SEPARATORS);
+  return pieces[pieces.length - 1] || path;
+}
+
+/**
+ * A folder's file path, with the folder's own separator. A folder that already ends in a
+ * separator (a drive or file-system root) gets no second one, so a file keeps one path however
+ * it was reached.
+ */
+export function joinNative(folder: string, name: string): string {
+  const separator = folder.includes('\\') ? '\\' : '/';
+  return SEPARATORS.test(folder.slice(-1)) ? `${folder}${name}` : `${folder}${separator}${name}`;
+}
+
+// A dialog answers one path, or nothing when cancelled; anything else is no pick.
+function pickedPath(answer: unknown): string | null {
+  return typeof answer === 'string' ? answer : null;
+}
+
+async function readRecord(path: string): Promise<FileRecord> {
+  const content = await fs.readTextFile(path);
+  return { name: nativeBaseName(path), path, content, handle: path };
+}
+
+async function saveFileAs(suggestedName: string, text: string): Promise<FileRecord | null> {
+  const path = pickedPath(await dialog.save({ defaultPath: suggestedName }));
+  if (path === null) return null;
+  await fs.writeTextFile(path, text);
+  return { name: nativeBaseName(path), path, content: text, handle: path };
+}
+
+async function openFolder(): Promise<FolderListing | null> {
+  const folder = pickedPath(await dialog.open({ directory: true, multiple: false }));
+  if (folder === null) return null;
+  const entries = (await fs.readDir(folder))
+    .filter((entry) => entry.isFile)
+    .map((entry) => ({ name: entry.name, path: joinNative(folder, entry.name) }))
+    .sort((a, b) => a.name.localeCompare(b.name));
+  return { name: nativeBaseName(folder), entries };
+}
+
+export const nativeFileBackend: FileBackend = {
+  async openFile() {
+    const path = pickedPath(await dialog.open({ multiple: false, directory: false }));
+    return path === null ? null : readRecord(path);
+  },
+
+  async saveFile(record, text) {
+    if (typeof record.handle === 'string') {
+      await fs.writeTextFile(record.handle, text);
+      return { ...record, content: text };
+    }
+    return (await saveFileAs(record.name, text)) ?? { ...record, content: text };
+  },
+
+  saveFileAs,
+  openFolder,
+
+  async openFolderEntry(path) {
+    try {
+      return await readRecord(path);
+    } catch {
+      return null;
+    }
+  },
+
+  async deleteEntry(record) {
+    if (typeof record.handle !== 'string') return false;
+    try {
+      await fs.remove(record.handle);
+      return true;
+    } catch {
+      return false;
+    }
+  },
+
+  capabilities: () => ({ open: true, save: true, folder: true }),
+};
