@@ -1,0 +1,199 @@
+// Files and folders in the hosted web build. The pickers are replaced by functions answering
+// real handles of the origin's private file system, so every read and write is the browser's own;
+// a second page has no pickers at all and falls back to a file input and a download.
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
+import { launchBrowser, openPage, requireDist, type WatchedPage } from './browser';
+
+let service: HostedService;
+let browser: Browser;
+
+// Each picker takes the next answer of `window.picks`: a path in the private file system, or
+// "abort" for a user who cancels.
+const PICKERS = () => {
+  const w = window as any;
+  w.picks = [];
+  const walk = async (path: string, create: boolean) => {
+    const parts = path.split('/');
+    let dir = await navigator.storage.getDirectory();
+    for (const part of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(part, { create });
+    return { dir, name: parts[parts.length - 1] };
+  };
+  const next = () => {
+    const pick = w.picks.shift();
+    if (pick === undefined || pick === 'abort') throw new DOMException('The user aborted a request.', 'AbortError');
+    return pick as string;
+  };
+  w.showOpenFilePicker = async () => {
+    const { dir, name } = await walk(next(), false);
+    return [await dir.getFileHandle(name)];
+  };
+  w.showSaveFilePicker = async () => {
+    const { dir, name } = await walk(next(), true);
+    return dir.getFileHandle(name, { create: true });
+  };
+  w.showDirectoryPicker = async () => {
+    const { dir, name } = await walk(next(), false);
+    return dir.getDirectoryHandle(name);
+  };
+};
+
+const NO_PICKERS = () => {
+  for (const name of ['showOpenFilePicker', 'showSaveFilePicker', 'showDirectoryPicker']) {
+    delete (Window.prototype as any)[name];
+    delete (window as any)[name];
+  }
+};
+
+async function signedInPage(init: () => void): Promise<WatchedPage> {
+  const watched = await openPage(browser, { viewport: { width: 1140, height: 720 } });
+  await watched.page.addInitScript(init);
+  const token = service.createSession({ name: 'Ada', email: 'ada@example.com', avatar_url: null });
+  await watched.context.addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
+  await watched.page.goto(`${service.url}/app`);
+  await watched.page.waitForSelector('[data-road="main"] .cm-content');
+  return watched;
+}
+
+const writeFile = (page: Page, path: string, bytes: number[]) =>
+  page.evaluate(
+    async ([path, bytes]) => {
+      const parts = (path as string).split('/');
+      let dir = await navigator.storage.getDirectory();
+      for (const part of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(part, { create: true });
+      const stream = await (await dir.getFileHandle(parts[parts.length - 1], { create: true })).createWritable();
+      await stream.write(new Uint8Array(bytes as number[]));
+      await stream.close();
+    },
+    [path, bytes] as const,
+  );
+
+const readFile = (page: Page, path: string) =>
+  page.evaluate(async (path) => {
+    const parts = path.split('/');
+    let dir = await navigator.storage.getDirectory();
+    try {
+      for (const part of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(part);
+      const file = await (await dir.getFileHandle(parts[parts.length - 1])).getFile();
+      return [...new Uint8Array(await file.arrayBuffer())];
+    } catch {
+      return null;
+    }
+  }, path);
+
+const text = (s: string) => [...Buffer.from(s)];
+const LATIN1 = [0x63, 0x61, 0x66, 0xe9, 0x0a];
+const tabLabels = (page: Page) => page.locator('[role="tab"] .tv-tab-label').allInnerTexts();
+const pick = (page: Page, ...answers: string[]) => page.evaluate((answers) => (window as any).picks.push(...answers), answers);
+
+beforeAll(async () => {
+  service = await startHostedService({ distDir: requireDist() });
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+});
+
+describe('with the pickers', () => {
+  let watched: WatchedPage;
+  let page: Page;
+
+  beforeAll(async () => {
+    watched = await signedInPage(PICKERS);
+    page = watched.page;
+    await writeFile(page, 'notes.txt', text('note\n'));
+    await writeFile(page, 'latin1.txt', LATIN1);
+    await writeFile(page, 'first/proj/a.txt', text('first a\n'));
+    await writeFile(page, 'second/proj/a.txt', text('second a\n'));
+  });
+
+  afterAll(async () => {
+    await watched?.context.close();
+    expect(watched?.errors ?? []).toEqual([]);
+  });
+
+  it('opens a picked file, and Mod-S writes the edit through its handle', async () => {
+    await pick(page, 'notes.txt');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => tabLabels(page)).toEqual(['predict.ts', 'notes.txt']);
+    await page.locator('.cm-line').first().click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' and more');
+    await page.keyboard.press('Control+s');
+    await expect.poll(() => readFile(page, 'notes.txt')).toEqual(text('note and more\n'));
+  });
+
+  it('changes nothing when the pick is cancelled, and opens no file that is not UTF-8', async () => {
+    await pick(page, 'abort', 'latin1.txt');
+    await page.keyboard.press('Control+o');
+    await page.keyboard.press('Control+o');
+    await pick(page, 'first/proj');
+    await page.getByTitle('Open folder').click();
+    await page.waitForSelector('.tv-folder-name:text-is("PROJ")');
+    expect(await tabLabels(page)).toEqual(['predict.ts', 'notes.txt']);
+    expect(await readFile(page, 'latin1.txt')).toEqual(LATIN1);
+  });
+
+  it('deletes nothing of a second folder of the same name through a record of the first', async () => {
+    await page.locator('section[aria-label="Opened folder"] [data-path="proj/a.txt"]').click();
+    await expect.poll(() => tabLabels(page)).toContain('a.txt');
+    await pick(page, 'second/proj');
+    await page.getByTitle('Open folder').click();
+    await expect.poll(() => page.locator('section[aria-label="Opened folder"] .tv-row-label').allInnerTexts()).toEqual(['a.txt']);
+    page.once('dialog', (dialog) => void dialog.accept());
+    const row = page.locator('section[aria-label="Open"] [data-path="proj/a.txt"]');
+    await row.hover();
+    await row.getByTitle('Delete').click();
+    await expect.poll(() => tabLabels(page)).toEqual(['predict.ts', 'notes.txt']);
+    expect([await readFile(page, 'first/proj/a.txt'), await readFile(page, 'second/proj/a.txt')]).toEqual([
+      text('first a\n'),
+      text('second a\n'),
+    ]);
+  });
+
+  it('deletes a file of the open folder from disk on a yes', async () => {
+    // The delete before took the path out of the listing too; the folder is opened again.
+    await pick(page, 'second/proj');
+    await page.getByTitle('Open folder').click();
+    page.once('dialog', (dialog) => void dialog.accept());
+    const row = page.locator('section[aria-label="Opened folder"] [data-path="proj/a.txt"]');
+    await row.hover();
+    await row.getByTitle('Delete').click();
+    await expect.poll(() => readFile(page, 'second/proj/a.txt')).toBeNull();
+    expect(await page.locator('.tv-explorer-empty').innerText()).toBe('(empty)');
+  });
+});
+
+describe('without the pickers', () => {
+  let watched: WatchedPage;
+  let page: Page;
+
+  beforeAll(async () => {
+    watched = await signedInPage(NO_PICKERS);
+    page = watched.page;
+  });
+
+  afterAll(async () => {
+    await watched?.context.close();
+    expect(watched?.errors ?? []).toEqual([]);
+  });
+
+  it('reads a file through the hidden input and saves as a download', async () => {
+    expect(await page.evaluate(() => 'showOpenFilePicker' in window)).toBe(false);
+    const chooser = page.waitForEvent('filechooser');
+    await page.keyboard.press('Control+o');
+    await (await chooser).setFiles({ name: 'picked.md', mimeType: 'text/markdown', buffer: Buffer.from('# picked\n') });
+    await expect.poll(() => tabLabels(page)).toEqual(['predict.ts', 'picked.md']);
+    const download = page.waitForEvent('download');
+    await page.keyboard.press('Control+Shift+s');
+    const saved = await download;
+    const stream = await saved.createReadStream();
+    const chunks: Buffer[] = [];
+    for await (const chunk of stream) chunks.push(chunk as Buffer);
+    expect([saved.suggestedFilename(), Buffer.concat(chunks).toString()]).toEqual(['picked.md', '# picked\n']);
+    expect(await page.locator('[role="dialog"]').count()).toBe(0);
+  });
+});
