@@ -3,6 +3,7 @@
 import * as dialog from '../bridge/dialog';
 import * as fs from '../bridge/fs';
 import type { FileBackend, FileRecord, FolderListing } from './files';
+import { saveRecord } from './saveRecord';
 
 const SEPARATORS = /[\\/]/;
 
@@ -55,12 +56,10 @@ export const nativeFileBackend: FileBackend = {
     return path === null ? null : readRecord(path);
   },
 
-  async saveFile(record, text) {
-    if (typeof record.handle === 'string') {
-      await fs.writeTextFile(record.handle, text);
-      return { ...record, content: text };
-    }
-    return (await saveFileAs(record.name, text)) ?? { ...record, content: text };
+  saveFile(record, text) {
+    const { handle } = record;
+    const write = typeof handle === 'string' ? () => fs.writeTextFile(handle, text) : null;
+    return saveRecord(record, text, write, saveFileAs);
   },
 
   saveFileAs,

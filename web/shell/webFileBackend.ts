@@ -1,6 +1,7 @@
 // Files in the hosted web app, through the File System Access API. Where the browser lacks the
 // pickers, a hidden file input reads a file and a download saves one; neither leaves a handle.
 import type { FileBackend, FileRecord, FolderListing } from './files';
+import { saveRecord } from './saveRecord';
 
 interface Pickers {
   showOpenFilePicker?: () => Promise<FileSystemFileHandle[]>;
@@ -149,12 +150,10 @@ export const web: FileBackend = {
     return { name: handle.name, path: handle.name, content, handle };
   },
 
-  async saveFile(record, text) {
-    if (record.handle && pickers().showSaveFilePicker) {
-      await writeThrough(record.handle as FileSystemFileHandle, text);
-      return { ...record, content: text };
-    }
-    return (await saveFileAs(record.name, text)) ?? { ...record, content: text };
+  saveFile(record, text) {
+    const handle = record.handle as FileSystemFileHandle | undefined;
+    const write = handle && pickers().showSaveFilePicker ? () => writeThrough(handle, text) : null;
+    return saveRecord(record, text, write, saveFileAs);
   },
 
   saveFileAs,

@@ -5,7 +5,7 @@ import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import { Keys, useHost, type Element } from './webdriver';
+import { Keys, until, useHost, type Element } from './webdriver';
 
 const outside = mkdtempSync(join(tmpdir(), 'tovren-explorer-'));
 const proj = join(outside, 'proj');
@@ -33,12 +33,6 @@ writeFileSync(
 );
 
 afterAll(() => rmSync(outside, { recursive: true, force: true }));
-
-async function until(condition: () => boolean, what: string): Promise<void> {
-  for (const deadline = Date.now() + 15_000; !condition(); await new Promise((r) => setTimeout(r, 100))) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-  }
-}
 
 describe('explorer in the desktop window', () => {
   const host = useHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answersFile } });

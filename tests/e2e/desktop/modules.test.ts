@@ -16,7 +16,7 @@ import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHost, waitForPage, type Driver } from './webdriver';
+import { startHost, until, waitForPage, type Driver } from './webdriver';
 
 type Answer = { ok: true; value: unknown } | { ok: false; error: string };
 
@@ -44,12 +44,6 @@ async function value(cmd: string, args: Record<string, unknown> = {}): Promise<u
   const answer = await call(cmd, args);
   if (!answer.ok) throw new Error(`${cmd} failed: ${answer.error}`);
   return answer.value;
-}
-
-async function until(condition: () => boolean, what: string): Promise<void> {
-  for (const deadline = Date.now() + 15_000; !condition(); await new Promise((r) => setTimeout(r, 100))) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-  }
 }
 
 const outsideScope = (path: string) => `access to ${path} is not allowed: it lies outside the file-system scope`;

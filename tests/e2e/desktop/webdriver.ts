@@ -213,6 +213,13 @@ export async function startHost(options: { env?: Record<string, string>; args?: 
   }
 }
 
+/** Waits, in this process, until the condition holds (a file on disk, a child started). */
+export async function until(condition: () => boolean, what: string): Promise<void> {
+  for (const deadline = Date.now() + 15_000; !condition(); await new Promise((r) => setTimeout(r, 100))) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+  }
+}
+
 /** Waits for the page to have loaded the interface. */
 export async function waitForPage(session: Session): Promise<void> {
   await session.waitFor('return document.readyState === "complete" && !!window.__TOVREN_INTERNALS__', 'the page');
