@@ -311,7 +311,7 @@ describe('explicit save', () => {
     await editedFileFromDisk();
     let written!: () => void;
     pickers.saveFile.mockImplementation((record, content) => new Promise((resolve) => (written = () => resolve({ ...record, content }))));
-    await step(() => key({ key: 's', ctrlKey: true }));
+    await pickStep({ key: 's', ctrlKey: true });
     await typeAtEnd('a--;\n');
     await step(() => written());
     expect(tabs()[1].dot).toBe(true);
@@ -466,11 +466,11 @@ describe('local history of the edited file', () => {
     const record: FileRecord = { name: 'a.ts', path: '/home/u/a.ts', content: 'let a = 1;\n', handle: 'h' };
     pickers.openFile.mockResolvedValueOnce(record);
     pickers.saveFile.mockImplementation(async (r, content) => ({ ...r, content }));
-    await step(() => key({ key: 'o', ctrlKey: true }));
+    await pickStep({ key: 'o', ctrlKey: true });
     await typeAtEnd('a++;\n');
     await wait(600);
     expect(store.getBuffer('/home/u/a.ts')).toBe('let a = 1;\na++;\n');
-    await step(() => key({ key: 's', ctrlKey: true }));
+    await pickStep({ key: 's', ctrlKey: true });
     expect(pickers.saveFile).toHaveBeenCalledTimes(1);
     expect(tabs()[1].dot).toBe(false);
     expect(JSON.parse(localStorage.getItem('tovren.hist:/home/u/a.ts')!).map((s: { content: string }) => s.content)).toEqual([

@@ -3,8 +3,8 @@
 // a second page has no pickers at all and falls back to a file input and a download.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
-import { launchBrowser, openPage, requireDist, type WatchedPage } from './browser';
+import { startHostedService, type HostedService } from '../../servers/hostedService.mjs';
+import { launchBrowser, openPage, requireDist, signIn, type WatchedPage } from './browser';
 
 let service: HostedService;
 let browser: Browser;
@@ -49,8 +49,7 @@ const NO_PICKERS = () => {
 async function signedInPage(init: () => void): Promise<WatchedPage> {
   const watched = await openPage(browser, { viewport: { width: 1140, height: 720 } });
   await watched.page.addInitScript(init);
-  const token = service.createSession({ name: 'Ada', email: 'ada@example.com', avatar_url: null });
-  await watched.context.addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
+  await signIn(watched.page, service);
   await watched.page.goto(`${service.url}/app`);
   await watched.page.waitForSelector('[data-road="main"] .cm-content');
   return watched;
