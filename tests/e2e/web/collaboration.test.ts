@@ -2,8 +2,16 @@
 // service and to our relay on loopback. The steps run in order, as the two users would take them.
 import { existsSync, readFileSync } from 'node:fs';
 import { randomBytes } from 'node:crypto';
+import { once } from 'node:events';
+import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
+import * as decoding from 'lib0/decoding';
+import * as encoding from 'lib0/encoding';
 import type { Browser, Page } from 'playwright-core';
+import { WebSocket as NodeWebSocket } from 'ws';
+import * as syncProtocol from 'y-protocols/sync';
+import * as Y from 'yjs';
+import { signRelayToken } from '../../servers/relayToken.mjs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
 import { startRelay, type Relay } from '../../servers/relay.mjs';
@@ -122,6 +130,58 @@ describe('collaboration', () => {
     await owner.waitForSelector('.tv-avatar:has-text("BB")');
     await owner.locator('.tv-titlebar').screenshot({ path: `${ROOT}build/collab-owner-titlebar.png` });
     await guest.screenshot({ path: `${ROOT}build/collab-guest.png` });
+  });
+
+  it('presence that carries styles reaches neither the carets nor the avatars as styles', async () => {
+    let hits = 0;
+    const trap = createServer((_req, res) => {
+      hits += 1;
+      res.end();
+    });
+    await new Promise<void>((resolve) => trap.listen(0, '127.0.0.1', resolve));
+    const hostile = `red;background:url(//127.0.0.1:${(trap.address() as { port: number }).port}/x)`;
+    const socket = new NodeWebSocket(`${relay.url}/room/${encodeURIComponent(room)}?token=${signRelayToken(SECRET, room, 'write')}`);
+    socket.binaryType = 'arraybuffer';
+    await once(socket, 'open');
+    // Learn the room's text so the forged caret points into it.
+    const doc = new Y.Doc();
+    const synced = new Promise<void>((resolve) =>
+      socket.on('message', (data: ArrayBuffer) => {
+        const decoder = decoding.createDecoder(new Uint8Array(data));
+        if (decoding.readVarUint(decoder) !== 0) return;
+        if (syncProtocol.readSyncMessage(decoder, encoding.createEncoder(), doc, null) === syncProtocol.messageYjsSyncStep2) resolve();
+      }),
+    );
+    const step1 = encoding.createEncoder();
+    encoding.writeVarUint(step1, 0);
+    syncProtocol.writeSyncStep1(step1, doc);
+    socket.send(encoding.toUint8Array(step1));
+    await synced;
+    const at = (index: number) => Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(doc.getText('content'), index));
+    const update = encoding.createEncoder();
+    encoding.writeVarUint(update, 1);
+    encoding.writeVarUint(update, 4242);
+    encoding.writeVarUint(update, 1);
+    encoding.writeVarString(update, JSON.stringify({ user: { name: 'Eve Hostile', color: hostile, colorLight: hostile }, cursor: { anchor: at(0), head: at(6) } }));
+    const frame = encoding.createEncoder();
+    encoding.writeVarUint(frame, 1);
+    encoding.writeVarUint8Array(frame, encoding.toUint8Array(update));
+    socket.send(encoding.toUint8Array(frame));
+
+    try {
+      await owner.waitForSelector('.cm-ySelectionInfo:has-text("Eve Hostile")');
+      await owner.waitForSelector('.tv-avatar:has-text("EH")');
+      await owner.locator('.tv-titlebar').screenshot({ path: `${ROOT}build/collab-hostile-titlebar.png` });
+      const styles = await owner.evaluate(() => [...document.querySelectorAll('.cm-editor [style]')].map((el) => el.getAttribute('style') ?? ''));
+      expect(styles.filter((style) => style.includes('url('))).toEqual([]);
+      // The editor writes style attributes through the style object, which spells colours as rgb().
+      expect(styles.some((style) => /#3ddc97|rgb\(61, 220, 151\)/.test(style))).toBe(true);
+      expect(await owner.locator('.tv-avatar:has-text("EH")').evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(61, 220, 151)');
+    } finally {
+      socket.close();
+      await new Promise<void>((resolve) => trap.close(() => resolve()));
+    }
+    expect(hits).toBe(0);
   });
 
   it('fifty tab switches leave one socket from the owner and no duplicate collaborators', async () => {
