@@ -6,16 +6,21 @@ import { ShareControl } from '../account/ShareControl';
 import { CommandPalette } from '../shell/CommandPalette';
 import { SearchIcon } from '../shell/icons';
 import { isMobileShell } from '../shell/platform';
-import { activePath, currentEditor, paletteOpen, versionHistoryRequest } from '../shell/store';
+import { activePath, currentEditor, markdownMode, narrow, paletteOpen, versionHistoryRequest } from '../shell/store';
 import { VersionHistory } from '../vcs/VersionHistory';
 import { restoreVersion } from './activeFileSave';
+import { CodeSilhouette } from './CodeSilhouette';
 import { openEditorSearch } from './createEditor';
 import { onGlobalKeyDown } from './globalShortcuts';
+import { MarkdownPreview } from './MarkdownPreview';
+import { markdownStyles } from './markdownStyles';
+import { MarkdownToolbar } from './MarkdownToolbar';
 import { PredictionHint, usePredictionHint } from './PredictionHint';
 import { Tabs } from './Tabs';
 import { useCollabBinding } from './useCollabBinding';
 import { shownLanguage, useLanguageHighlighting, useSearchRequest } from './useEditorRequests';
 import { useFileEditor } from './useFileEditor';
+import { useMarkdownPreview } from './useMarkdownPreview';
 import './editorPane.css';
 
 function ClockIcon() {
@@ -27,11 +32,27 @@ function ClockIcon() {
   );
 }
 
+const MARKDOWN_PATH = /\.(md|markdown|mdx)$/i;
+
 function findInFile(): void {
   const editor = currentEditor.peek();
   if (!editor) return;
   editor.focus();
   openEditorSearch(editor);
+}
+
+/** The phone's switch between the rendering and the source of a markdown file. */
+function PreviewSwitch({ previewOn }: { previewOn: boolean }) {
+  return (
+    <button
+      type="button"
+      class="tv-float-button tv-float-text"
+      title={previewOn ? 'Edit source' : 'Preview'}
+      onClick={() => (markdownMode.value = previewOn ? 'source' : 'preview')}
+    >
+      {previewOn ? 'Source' : 'Preview'}
+    </button>
+  );
 }
 
 /** Opens the history popover when the palette asks for it. */
@@ -47,11 +68,16 @@ function useHistoryRequest(open: () => void): void {
 export function EditorPane() {
   const path = activePath.value;
   const host = useRef<HTMLDivElement>(null);
-  const editor = useFileEditor(host, path);
+  const [content, setContent] = useState('');
+  const editor = useFileEditor(host, path, setContent);
   useCollabBinding(editor, path);
   useLanguageHighlighting(editor);
   useSearchRequest(editor);
   const hintVisible = usePredictionHint(path);
+  const isMarkdown = MARKDOWN_PATH.test(path);
+  const previewOn = isMarkdown && markdownMode.value === 'preview';
+  const overlayPreview = previewOn && narrow.value;
+  const previewHtml = useMarkdownPreview(content, previewOn);
   const [historyOpen, setHistoryOpen] = useState(false);
   useHistoryRequest(() => setHistoryOpen(true));
 
@@ -63,13 +89,16 @@ export function EditorPane() {
   return (
     <div class="tv-pane">
       <Tabs />
+      {isMarkdown && <MarkdownToolbar />}
       <div class="tv-pane-row">
         <div class="tv-pane-column">
           <div class="tv-editor-host" ref={host} />
+          {overlayPreview && <MarkdownPreview html={previewHtml} overlay />}
           <div class="tv-overlay-bar">
-            {hintVisible && <PredictionHint />}
-            {isMobileShell && <ShareControl />}
-            {isMobileShell && (
+            {hintVisible && !previewOn && <PredictionHint />}
+            {isMobileShell && isMarkdown && <PreviewSwitch previewOn={previewOn} />}
+            {isMobileShell && !overlayPreview && <ShareControl />}
+            {isMobileShell && !overlayPreview && (
               <button type="button" class="tv-float-button" title="Find in file" aria-label="Find in file" onClick={findInFile}>
                 <SearchIcon size={15} />
               </button>
@@ -96,6 +125,9 @@ export function EditorPane() {
             />
           )}
         </div>
+        {previewOn && !narrow.value && <MarkdownPreview html={previewHtml} overlay={false} />}
+        {previewOn && <style>{markdownStyles}</style>}
+        {!isMarkdown && !narrow.value && <CodeSilhouette doc={content} />}
       </div>
       <CommandPalette open={paletteOpen.value} onClose={() => (paletteOpen.value = false)} />
     </div>

@@ -29,8 +29,9 @@ export function flushEditorSave(): Promise<void> {
 /**
  * The editor for `path` inside `host`, or null until it exists. Right after a change of path it
  * may still be the torn-down one for a render: `currentEditor` always holds the live view.
+ * `onText` hears the file's text at the start and after every change.
  */
-export function useFileEditor(host: RefObject<HTMLElement>, path: string): EditorView | null {
+export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText: (text: string) => void): EditorView | null {
   const [editor, setEditor] = useState<EditorView | null>(null);
 
   useLayoutEffect(() => {
@@ -38,6 +39,7 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
     if (!parent) return;
     parent.replaceChildren();
     const text = contentOf(path);
+    onText(text);
     detectedLanguage.value = detectLanguage(path, text);
     // A file without an extension is known by its text alone, so every edit may change it.
     const redetect = !HAS_EXTENSION.test(path);
@@ -53,7 +55,9 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string): Edito
         cursorPosition.value = position;
       },
       () => {
-        if (redetect) detectedLanguage.value = detectLanguage(path, view.state.doc.toString());
+        const now = view.state.doc.toString();
+        onText(now);
+        if (redetect) detectedLanguage.value = detectLanguage(path, now);
         markDirty(path);
         save.schedule();
       },

@@ -1,0 +1,73 @@
+// The markdown corpora of the renderer's tests, read from the text files beside this one, and the
+// in-page check that the browser suites run over them.
+import { readFileSync } from 'node:fs';
+
+export interface MarkdownCase {
+  name: string;
+  text: string;
+}
+
+export interface BenignCase extends MarkdownCase {
+  html: string;
+}
+
+const here = (name: string) => new URL(`./${name}`, import.meta.url);
+
+/** Sections of a corpus file: a line "=== name" starts each; lines before the first are comments. */
+function readSections(file: string): MarkdownCase[] {
+  const cases: MarkdownCase[] = [];
+  for (const line of readFileSync(here(file), 'utf8').split('\n')) {
+    if (line.startsWith('=== ')) cases.push({ name: line.slice(4), text: '' });
+    else if (cases.length > 0) cases[cases.length - 1].text += `${line}\n`;
+  }
+  return cases.map(({ name, text }) => ({ name, text: text.replace(/\n$/, '') }));
+}
+
+export function benignCases(): BenignCase[] {
+  return readSections('benign.txt').map(({ name, text }) => {
+    const [markdown, html] = text.split(/^--- html\n?/m);
+    return { name, text: markdown.replace(/\n$/, ''), html: html.replace(/\n$/, '') };
+  });
+}
+
+/** The hostile corpus, with LOGGER pointing at `logger`. */
+export function hostileCases(logger: string): MarkdownCase[] {
+  return readSections('hostile.txt').map(({ name, text }) => ({ name, text: text.replaceAll('LOGGER', logger) }));
+}
+
+// Pieces that change what the parser does with what follows them.
+const GLUE = [
+  '', '\n', '\n\n', '> ', '- ', '1. ', '    ', '<table><tr><td>', '</td></tr></table>', '<noscript>', '</noscript>',
+  '<template>', '<svg>', '</svg>', '<math><mtext>', '</math>', '<!--', '-->', '<textarea>', '<title>', '<style>',
+  '<pre>', '<a href="', '">', '`', '```\n', '[', '](', ')', '<![CDATA[', ']]>', '<select>', '<p title="',
+];
+
+/** Seeded mixtures of the corpus's lines and the glue, the same on every run. */
+export function combinations(cases: MarkdownCase[], count: number, seed = 0x7a11): MarkdownCase[] {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const lines = cases.flatMap((c) => c.text.split('\n')).filter((line) => line.trim() !== '');
+  const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
+  return Array.from({ length: count }, (_, i) => {
+    let text = '';
+    for (let n = 2 + Math.floor(next() * 6); n > 0; n--) text += pick(GLUE) + pick(lines);
+    return { name: `combination ${i + 1}`, text };
+  });
+}
+
+/** Source of the async function (api, cases) that checks the cases inside the page. */
+export const PAGE_CHECK = readFileSync(here('pageCheck.js'), 'utf8');
+
+export interface CaseReport {
+  name: string;
+  problems: string[];
+  /** Resolved sources of the images that the outputs keep. */
+  images: string[];
+  threw?: string;
+}

@@ -1,0 +1,15 @@
+// Markdown to HTML that is safe to insert into the page; loaded on first use.
+import { Marked } from 'marked';
+import { sanitizeHtml } from './markdownSanitizer';
+
+export { safeUrl, sanitizeHtml, serializeChildren } from './markdownSanitizer';
+
+// GitHub-flavoured markdown without hard line breaks; raw HTML passes marked unchanged and is
+// the sanitizer's to judge.
+const marked = new Marked({ gfm: true, breaks: false });
+
+/** Throws what marked throws (very deep nesting can exhaust its lexer); callers keep their last rendering. */
+export function render(markdown: string): string {
+  const html = marked.parse(markdown, { async: false });
+  return `<div class="md-body">${sanitizeHtml(html)}</div>`;
+}

@@ -1,0 +1,49 @@
+// The rendering of the active markdown file, made a moment after the typing stops.
+import { useEffect, useState } from 'preact/hooks';
+
+export const PREVIEW_DELAY_MS = 180;
+
+type Renderer = typeof import('./MarkdownRenderer');
+let renderer: Promise<Renderer> | undefined;
+
+/** The renderer's module, loaded once; a failed load is tried again by the next render. */
+export function loadRenderer(): Promise<Renderer> {
+  renderer ??= import('./MarkdownRenderer').catch((error: unknown) => {
+    renderer = undefined;
+    throw error;
+  });
+  return renderer;
+}
+
+/**
+ * The HTML of `content`, `PREVIEW_DELAY_MS` after its last change while `on`. A render that a
+ * newer change overtook is dropped, and one that fails keeps the last rendering, as does
+ * switching the preview off.
+ */
+export function useMarkdownPreview(content: string, on: boolean): string {
+  const [html, setHtml] = useState('');
+  useEffect(() => {
+    if (!on) return;
+    let current = true;
+    const timer = setTimeout(() => {
+      loadRenderer().then(
+        ({ render }) => {
+          if (!current) return;
+          let next: string;
+          try {
+            next = render(content);
+          } catch {
+            return;
+          }
+          setHtml(next);
+        },
+        () => {},
+      );
+    }, PREVIEW_DELAY_MS);
+    return () => {
+      current = false;
+      clearTimeout(timer);
+    };
+  }, [content, on]);
+  return html;
+}
