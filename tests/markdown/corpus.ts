@@ -1,6 +1,7 @@
 // The markdown corpora of the renderer's tests, read from the text files beside this one, and the
 // in-page check that the browser suites run over them.
 import { readFileSync } from 'node:fs';
+import { seededRandom } from '../seededRandom';
 
 export interface MarkdownCase {
   name: string;
@@ -44,14 +45,7 @@ const GLUE = [
 
 /** Seeded mixtures of the corpus's lines and the glue, the same on every run. */
 export function combinations(cases: MarkdownCase[], count: number, seed = 0x7a11): MarkdownCase[] {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const lines = cases.flatMap((c) => c.text.split('\n')).filter((line) => line.trim() !== '');
   const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
   return Array.from({ length: count }, (_, i) => {
@@ -69,5 +63,13 @@ export interface CaseReport {
   problems: string[];
   /** Resolved sources of the images that the outputs keep. */
   images: string[];
+  /** What the page fetched while the case ran, as its resource timing saw it. */
+  requests: string[];
   threw?: string;
+}
+
+/** Requests of the reports that went neither to `ownOrigin` nor to an image the outputs kept. */
+export function strayRequests(reports: CaseReport[], ownOrigin: string, seen: string[] = []): string[] {
+  const images = new Set(reports.flatMap((r) => r.images));
+  return [...seen, ...reports.flatMap((r) => r.requests)].filter((url) => new URL(url).origin !== ownOrigin && !images.has(url));
 }

@@ -83,8 +83,10 @@ async (api, cases) => {
   }
 
   const reports = [];
+  const resources = () => performance.getEntriesByType('resource').map((entry) => entry.name);
   for (const { name, text } of cases) {
     const report = { name, problems: [], images: [] };
+    const before = resources().length;
     const outputs = [];
     try {
       const rendered = api.render(text);
@@ -100,6 +102,7 @@ async (api, cases) => {
     await settle();
     violations.length = 0;
     for (const [label, html] of outputs) await checkLive(label, html, report);
+    report.requests = resources().slice(before);
     reports.push(report);
   }
   return reports;

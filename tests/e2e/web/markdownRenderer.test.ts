@@ -5,7 +5,7 @@ import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import committedSettings from '../../../config/deployment.json';
 import { hostedContentPolicy } from '../../../deploy/deploymentFiles';
-import { benignCases, combinations, hostileCases, PAGE_CHECK, type CaseReport, type MarkdownCase } from '../../markdown/corpus';
+import { benignCases, combinations, hostileCases, PAGE_CHECK, strayRequests, type CaseReport, type MarkdownCase } from '../../markdown/corpus';
 import { startHitLogger } from '../../servers/hitLogger.mjs';
 import { launchBrowser, openPage, type WatchedPage } from './browser';
 import { serveFixture, type ServedFixture } from './fixtures/serveFixture';
@@ -48,9 +48,7 @@ describe('hostile markdown', () => {
     expect(reports.filter((r) => r.problems.length > 0)).toEqual([]);
     expect(logger.hits).toEqual([]);
     // Nothing but the page's own files and the images that the URL rule lets through.
-    const own = new URL(fixture.url).origin;
-    const images = new Set(reports.flatMap((r) => r.images));
-    expect(requests.filter((url) => new URL(url).origin !== own && !images.has(url))).toEqual([]);
+    expect(strayRequests(reports, new URL(fixture.url).origin, requests)).toEqual([]);
     // The console also carries Chromium's reports of the sanitizer's inert parse; nothing else may be there.
     expect(watched.errors.filter((e) => !e.includes('Content Security Policy'))).toEqual([]);
   };

@@ -2,20 +2,14 @@
 // tiny alphabets, where ties, repeats and near-equal lines are everywhere.
 import { describe, expect, it } from 'vitest';
 import { alignInterned, lcsMatch } from '../../../web/vcs/lcs';
+import { seededRandom } from '../../seededRandom';
 import { diffLines } from '../../../web/vcs/lineDiff';
 import { diffTokens } from '../../../web/vcs/wordDiff';
 import { diffLinesTable, diffTokensTable, lcsMatchTable } from './reference';
 
 /** A small seeded generator, so a failure names a case that can be run again. */
 function random(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const int = (below: number) => Math.floor(next() * below);
   const pick = <T>(items: readonly T[]) => items[int(items.length)];
   const alphabet = <T>(pool: readonly T[]) => {
