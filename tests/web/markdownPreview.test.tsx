@@ -12,6 +12,8 @@ let loadRenderer: () => Promise<unknown>;
 beforeEach(async () => {
   vi.useFakeTimers();
   dropSelectionEvents();
+  // Saved edits stay on the device: every test starts from the sample texts.
+  localStorage.clear();
   const app = await freshApp(async () => ({
     ...(await import('../../web/editor/EditorPane')),
     ...(await import('../../web/editor/useMarkdownPreview')),
