@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
       .module("opener", shell::modules::openerStartScript(), shell::modules::opener())
       .module("deep-link", {}, shell::modules::deepLink())
       .setupHook(lib::register_deep_link_schemes)
-      .commandHandler(git::command_handler);
+      .commandHandler(git::command_handler());
 
   config::AppContext context = buildContextOnThread(assets::generatedFileSet());
 

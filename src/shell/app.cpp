@@ -114,7 +114,7 @@ void App::dispatch(Window& from, const Json& message, const ReplyPtr& reply) {
       return;
     }
     if (!ownOrigin) return reply->reject("Command " + name + " not allowed from this page");
-    if (!handler_ || !handler_(name, args, reply)) reply->reject("Command " + name + " not found");
+    if (!handler_ || !handler_(name, args, reply, fsScope_)) reply->reject("Command " + name + " not found");
   } catch (const std::exception& error) {
     reply->reject(error.what());
   }

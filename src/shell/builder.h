@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/app_context.h"
+#include "shell/core/fs_scope.h"
 #include "shell/module.h"
 
 #include <functional>
@@ -13,7 +14,9 @@
 namespace tovren::shell {
 
 // The system's own command handler: answers false for a command it does not know.
-using CommandHandler = std::function<bool(std::string_view name, const Json& args, const ReplyPtr& reply)>;
+// File access stays within `scope`, the fs module's own.
+using CommandHandler =
+    std::function<bool(std::string_view name, const Json& args, const ReplyPtr& reply, const FsScope& scope)>;
 // Runs once when the event loop is ready and the windows exist; an error text ends start-up.
 using StartupHook = std::function<std::optional<std::string>(App&)>;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "error_text.h"
 #include "temp_folder.h"
 
 namespace {
@@ -19,15 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovren::shell;
 using tovren::testing::TempFolder;
-
-std::string errorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using tovren::testing::errorOf;
 
 mode_t modeOf(const std::string& path) {
   struct stat info {};

@@ -51,9 +51,16 @@ struct CloseFolder {
 };
 
 template <typename Bytes>
-Bytes readAll(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Bytes readAll(const std::string& path, int flags = 0) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
   if (fd.get() < 0) throwFileError("cannot read", path, errno);
+  if (flags & O_NONBLOCK) {
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throwFileError("cannot read", path, errno);
+    // A folder fails with its own error on the first read below.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+      throw FileError("cannot read", path, "not a regular file", std::nullopt);
+  }
   Bytes bytes;
   char buffer[64 * 1024];
   for (;;) {
@@ -100,8 +107,14 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
+FileError::FileError(std::string_view action, const std::string& path, std::string description,
+                     std::optional<int> code)
+    : std::runtime_error(std::string(action) + " " + path + ": " + description),
+      description_(std::move(description)),
+      code_(code) {}
+
 void throwFileError(std::string_view action, const std::string& path, int error) {
-  throw std::runtime_error(std::string(action) + " " + path + ": " + g_strerror(error));
+  throw FileError(action, path, g_strerror(error), error);
 }
 
 bool isStrictUtf8(std::string_view bytes) {
@@ -126,6 +139,8 @@ std::string readTextFile(const std::string& path) {
   requireUtf8(text, path);
   return text;
 }
+
+std::string readRegularFile(const std::string& path) { return readAll<std::string>(path, O_NONBLOCK | O_NOCTTY); }
 
 void writeFileAtomically(const std::string& path, std::string_view contents) {
   const std::string target = writeTarget(path);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,8 +10,21 @@
 namespace tovren::shell {
 
 // The blocking disk work behind the fs module. Each failure throws
-// std::runtime_error with a text that names the path, for example
+// FileError with a text that names the path, for example
 // "cannot read /home/u/a.txt: No such file or directory".
+
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string_view action, const std::string& path, std::string description, std::optional<int> code);
+  // What went wrong without the path, for example "No such file or directory".
+  const std::string& description() const { return description_; }
+  // The errno behind it, when the system gave one.
+  std::optional<int> code() const { return code_; }
+
+ private:
+  std::string description_;
+  std::optional<int> code_;
+};
 
 struct DirEntry {
   std::string name;
@@ -28,6 +43,9 @@ void requireUtf8(std::string_view bytes, const std::string& path);
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 std::string readTextFile(const std::string& path);
+// All bytes of a regular file. It opens without blocking and refuses anything
+// else, so a FIFO or a device cannot hold the caller for ever.
+std::string readRegularFile(const std::string& path);
 
 // Replaces the whole file so that it holds either the old or the new contents,
 // never a mix: a temporary file in the same folder, flushed to disk, renamed

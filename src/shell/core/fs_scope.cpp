@@ -89,6 +89,10 @@ bool FsScope::allows(const std::string& path) const {
                      [&](const Rule& rule) { return rule.admits(*canonical); });
 }
 
+std::string outsideScopeText(const std::string& path) {
+  return "access to " + path + " is not allowed: it lies outside the file-system scope";
+}
+
 void FsScope::allowPicked(const std::string& path, bool isDirectory) {
   const std::optional<std::string> canonical = canonicalPath(path);
   if (!canonical) return;

@@ -38,4 +38,7 @@ class FsScope {
   std::vector<Rule> rules_;
 };
 
+// The refusal for a path outside the scope.
+std::string outsideScopeText(const std::string& path);
+
 }  // namespace tovren::shell

@@ -166,8 +166,7 @@ class FsModule final : public Module {
   // The scope is checked on the worker, right before the disk is touched.
   static Work onPath(FsScope& scope, const Json& args, std::function<Json(const std::string&)> operation) {
     return [&scope, path = requireString(args, "path"), operation = std::move(operation)] {
-      if (!scope.allows(path))
-        throw std::runtime_error("access to " + path + " is not allowed: it lies outside the file-system scope");
+      if (!scope.allows(path)) throw std::runtime_error(outsideScopeText(path));
       return operation(path);
     };
   }

@@ -1,0 +1,99 @@
+#include "git/file_commands.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "git/os_error.h"
+#include "shell/core/file_operations.h"
+
+namespace tovren::git {
+
+namespace {
+
+constexpr const char* kInvalidUtf8 = "stream did not contain valid UTF-8";
+
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// A relative path is taken from the host's current folder.
+std::string absolute(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::unique_ptr<char, decltype(&g_free)> current(g_get_current_dir(), &g_free);
+  return std::string(current.get()) + "/" + path;
+}
+
+// The path a caller may act on; throws the rejection otherwise.
+std::string allowedPath(const shell::FsScope& scope, const std::string& path) {
+  // The system call would stop at the NUL and act on a shorter path.
+  if (holdsNul(path)) throw std::runtime_error("the path contains a NUL character");
+  const std::string full = absolute(path);
+  if (!scope.allows(full)) throw std::runtime_error(shell::outsideScopeText(full));
+  return full;
+}
+
+std::string errorText(const shell::FileError& error) {
+  return error.code() ? osErrorText(*error.code()) : error.description();
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+bool climbs(const std::string& relative) {
+  for (std::size_t start = 0; start <= relative.size();) {
+    std::size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    if (relative.compare(start, slash - start, "..") == 0) return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+  if (folder == "/") return path.size() > 1;
+  return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+}  // namespace
+
+std::string read_file(const shell::FsScope& scope, const std::string& path) {
+  const std::string full = allowedPath(scope, path);
+  std::string bytes;
+  try {
+    bytes = shell::readRegularFile(full);
+  } catch (const shell::FileError& error) {
+    throw std::runtime_error(errorText(error));
+  }
+  if (!shell::isStrictUtf8(bytes)) throw std::runtime_error(kInvalidUtf8);
+  return bytes;
+}
+
+void write_file(const shell::FsScope& scope, const std::string& path, const std::string& contents) {
+  const std::string full = allowedPath(scope, path);
+  try {
+    shell::writeFileAtomically(full, contents);
+  } catch (const shell::FileError& error) {
+    throw std::runtime_error(errorText(error));
+  }
+}
+
+std::string readWorkingFile(const shell::FsScope& scope, const std::string& repo, const std::string& path) {
+  if (path.empty() || path.starts_with('/') || holdsNul(path) || holdsNul(repo) || climbs(path)) return {};
+  const std::optional<std::string> folder = realPath(absolute(repo));
+  if (!folder) return {};
+  const std::optional<std::string> file = realPath(*folder + "/" + path);
+  if (!file || !isInside(*file, *folder) || !scope.allows(*file)) return {};
+  try {
+    std::string bytes = shell::readRegularFile(*file);
+    return shell::isStrictUtf8(bytes) ? bytes : std::string();
+  } catch (const shell::FileError&) {
+    return {};
+  }
+}
+
+}  // namespace tovren::git
