@@ -24,7 +24,7 @@ export interface LineComparison {
 /** The least similarity at which an old line and a new line pair. */
 export const PAIR_THRESHOLD = 0.4;
 
-/** Token comparisons that pairing may spend in one diff before it leaves the remaining lines unpaired. */
+/** Candidates and token comparisons that pairing may spend in one diff before it leaves the remaining lines unpaired. */
 export const PAIR_BUDGET = 20_000_000;
 
 const SIMILARITY_TOKEN = /[A-Za-z0-9_$]+/g;
@@ -101,12 +101,13 @@ class BlockPairer {
       let best = -1;
       let bestScore = 0;
       for (let c = start; c < newTokens.length; c += 1) {
+        this.spent += 1;
         if (newTokens[c] === USED) continue;
         const tb = newTokens[c];
         const total = ta.length + tb.length;
         const ceiling = total === 0 ? 1 : (2 * Math.min(ta.length, tb.length)) / total;
         if (ceiling <= bestScore || ceiling < PAIR_THRESHOLD) continue;
-        this.spent += total + 1;
+        this.spent += total;
         const score = dice(ta, tb, this.counts);
         if (score > bestScore) {
           bestScore = score;
