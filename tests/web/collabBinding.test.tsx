@@ -112,6 +112,22 @@ describe('collaboration binding', () => {
     expect([editor().state.readOnly, store.collaborators.value]).toEqual([false, []]);
   });
 
+  it("a reader's markdown toolbar changes nothing", async () => {
+    await peer('readme', 'Host', '# Title\n\nbody');
+    tokenRole.value = 'read';
+    await step(() => {
+      store.setBuffer('shared/m/notes.md', '');
+      store.openPath('shared/m/notes.md');
+      store.startCollabSession({ file: 'shared/m/notes.md', room: 'readme', role: 'read', shareUrl: null });
+    });
+    await until(() => text() === '# Title\n\nbody');
+    editor().dispatch({ selection: { anchor: 9, head: 13 } });
+    for (const title of ['Bold', 'Heading 2', 'Bullet list', 'Quote']) {
+      await step(() => document.querySelector<HTMLElement>(`.cm-md-toolbar [title="${title}"]`)!.click());
+    }
+    expect([text(), relay.text('readme')]).toEqual(['# Title\n\nbody', '# Title\n\nbody']);
+  });
+
   it('a guest that finds the room empty leaves it empty', async () => {
     await step(() => {
       store.setBuffer('shared/d/b.txt', 'left over');
