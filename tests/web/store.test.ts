@@ -320,6 +320,27 @@ describe('file records and folder entries', () => {
   });
 });
 
+describe('an entry opened twice at once', () => {
+  it('keeps what was typed while the second read was on its way', async () => {
+    let answer: (record: FileRecord) => void = () => {};
+    vi.doMock('../../web/shell/files', async (original) => ({
+      ...(await original<typeof import('../../web/shell/files')>()),
+      openFolderEntry: () => new Promise<FileRecord>((resolve) => (answer = resolve)),
+    }));
+    await loadStore();
+    const late = store.openEntry('proj/a.ts');
+    store.openFileRecord(record('proj/a.ts', 'handle'));
+    store.setBuffer('proj/a.ts', 'typed since');
+    answer(record('proj/a.ts', 'handle'));
+    await late;
+    expect([store.getBuffer('proj/a.ts'), store.getFileRecord('proj/a.ts')?.handle, tabPaths()]).toEqual([
+      'typed since',
+      'handle',
+      ['src/predict.ts', 'proj/a.ts'],
+    ]);
+  });
+});
+
 describe('opened folder', () => {
   const listing: FolderListing = { name: 'proj', entries: [{ name: 'a.ts', path: '/home/me/proj/a.ts' }] };
 

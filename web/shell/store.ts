@@ -371,7 +371,16 @@ export async function openEntry(path: string): Promise<void> {
     return;
   }
   const record = await openFolderEntry(path).catch(() => null);
-  if (record) openFileRecord(record);
+  if (!record) return;
+  // Opened meanwhile (a second click): the text typed since stays, the read adds only the record.
+  if (buffers.value.has(path)) {
+    batch(() => {
+      if (!fileRecords.value.has(path)) storeFileRecord(record);
+      openPath(path);
+    });
+    return;
+  }
+  openFileRecord(record);
 }
 
 export function setOpenedFolder(listing: FolderListing): void {
