@@ -1,5 +1,6 @@
-// A repository folder opened through the palette's folder dialog, without git on the search
-// path: the status stays empty and the bar keeps its fallback branch.
+// A folder opened through the palette's folder dialog that is a git repository gets its status in the
+// status bar; without git on the search path the status stays empty and the bar keeps its
+// fallback branch.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -39,6 +40,19 @@ async function openFolderThroughDialog(session: Session) {
   await session.waitFor('return !document.querySelector(".tv-palette")', 'the palette to close');
 }
 
+describe('a repository folder', () => {
+  const fixture = repositoryFixture();
+  const host = useHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: fixture.answers } });
+  afterAll(fixture.remove);
+
+  it('gets its branch into the status bar once opened', async () => {
+    const session = host().session;
+    expect(await branchText(session)).toBe('⎇main ↑2');
+    await openFolderThroughDialog(session);
+    await session.waitFor(`return document.querySelector('${BRANCH}')?.textContent === '⎇feature-x'`, 'the repository branch');
+  });
+});
+
 describe('without git on the search path', () => {
   const fixture = repositoryFixture();
   // The driver is found through this folder; git is not.
@@ -58,7 +72,7 @@ describe('without git on the search path', () => {
          () => done('resolved'), (error) => done(String(error)));`,
       [fixture.repo],
     );
-    expect(answer).not.toBe('resolved');
+    expect(answer).toMatch(/^failed to run git: /);
     expect(await branchText(session)).toBe('⎇main ↑2');
   });
 });
