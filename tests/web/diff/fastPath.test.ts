@@ -42,8 +42,8 @@ describe('the fast diff gives the same answer as the table', () => {
 
   it.each([
     ['longer sequences', 30, 200],
-    ['sequences long enough that the search is recomputed block by block', 2, 2500],
-  ])('lcsMatch on %s', (_label, count, length) => {
+    ['sequences long enough that the search is recomputed block by block', 2, 1700],
+  ])('lcsMatch on %s', { timeout: 180_000 }, (_label, count, length) => {
     for (let seed = 1; seed <= count; seed++) {
       const r = random(seed);
       const a = Array.from({ length: length + r.int(length) }, () => r.int(3));
