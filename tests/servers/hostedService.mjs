@@ -25,6 +25,19 @@ import { serveStatic } from './staticFiles.mjs';
  * @property {User} user
  * @property {{ provider: string; model: string; ollamaUrl: string }} ai
  * @property {Map<string, string>} apiKeys  per provider; never answered
+ * @property {Map<string, CloudCopy>} files  the cloud file store, by path
+ * @property {GitHubLink} github
+ */
+
+/** @typedef {{ content: string; language: string }} CloudCopy */
+
+/**
+ * @typedef {object} GitHubLink
+ * @property {boolean} connected
+ * @property {{ owner: string; name: string; branch: string } | undefined} repo
+ * @property {number | undefined} lastSynced
+ * @property {Map<string, CloudCopy>} remote  the repository's files
+ * @property {number} commits
  */
 
 /**
@@ -34,6 +47,8 @@ import { serveStatic } from './staticFiles.mjs';
  */
 
 /** @typedef {(ctx: RouteContext) => Answer} Route */
+
+/** @typedef {(request: LoggedRequest) => Promise<Answer | undefined> | Answer | undefined} AnswerHook */
 
 /** The text the completion endpoint suggests unless a test overrides it. */
 export const HOSTED_COMPLETION = 'fromHostedModel()';
@@ -139,6 +154,107 @@ const shareRoutes = (shares) => [
   ['GET /api/collab-token', signedIn(({ account, request }) => shares.collabToken(account, request.query))],
 ];
 
+/** @param {Account} account @param {string} query @returns {Answer} */
+function readCloudFile(account, query) {
+  const path = new URLSearchParams(query).get('path');
+  const copy = path === null ? undefined : account.files.get(path);
+  return copy ? { status: 200, body: { path, ...copy } } : { status: 404, body: { error: 'no such file' } };
+}
+
+/** @param {Account} account @param {unknown} json @returns {Answer} */
+function writeCloudFile(account, json) {
+  const fields = ['path', 'content', 'language'];
+  if (!isObject(json) || !hasKeysInOrder(json, fields, fields) || fields.some((f) => typeof json[f] !== 'string')) {
+    return badRequest('expected {path, content, language}');
+  }
+  account.files.set(/** @type {string} */ (json.path), {
+    content: /** @type {string} */ (json.content),
+    language: /** @type {string} */ (json.language),
+  });
+  return { status: 200, body: { ok: true } };
+}
+
+/** @param {Map<string, CloudCopy>} from @param {Map<string, CloudCopy>} to */
+function copyFiles(from, to) {
+  for (const [path, copy] of from) to.set(path, { ...copy });
+}
+
+/** @param {Account} account */
+function githubStatus(account) {
+  const { connected, repo, lastSynced } = account.github;
+  if (!connected) return { connected: false };
+  return { connected, login: 'octo', ...(repo ? { repo } : {}), ...(lastSynced ? { lastSynced } : {}) };
+}
+
+/** @type {Answer} */
+const GITHUB_GONE = { status: 401, body: { error: 'github disconnected' } };
+
+/**
+ * A route of a connected GitHub account: the link's own 401 otherwise.
+ * @param {(ctx: RouteContext & { account: Account }) => Answer} handle
+ */
+const connected = (handle) => signedIn((ctx) => (ctx.account.github.connected ? handle(ctx) : GITHUB_GONE));
+
+/** @param {Account} account @param {unknown} json @returns {Answer} */
+function chooseRepo(account, json) {
+  if (!isObject(json) || !['owner', 'name', 'branch'].every((f) => typeof json[f] === 'string' && json[f] !== '')) {
+    return { status: 400, body: { ok: false, error: 'expected {owner, name, branch}' } };
+  }
+  const repo = { owner: String(json.owner), name: String(json.name), branch: String(json.branch) };
+  account.github.repo = repo;
+  return { status: 200, body: { ok: true, repo } };
+}
+
+/** @param {Account} account @param {unknown} json @returns {Answer} */
+function createRepo(account, json) {
+  if (!isObject(json) || typeof json.name !== 'string' || json.name === '' || typeof json.private !== 'boolean') {
+    return { status: 400, body: { ok: false, error: 'expected {name, private}' } };
+  }
+  account.github.remote = new Map();
+  return chooseRepo(account, { owner: 'octo', name: json.name, branch: 'main' });
+}
+
+/** @type {[string, Route][]} */
+const GITHUB_ROUTES = [
+  ['GET /api/github/status', signedIn(({ account }) => ({ status: 200, body: githubStatus(account) }))],
+  ['GET /api/github/connect', signedIn(({ account }) => {
+    account.github.connected = true;
+    return { status: 302, headers: { location: '/app?github=connected' } };
+  })],
+  ['GET /api/github/repos', connected(({ account }) => {
+    const { repo } = account.github;
+    const name = repo?.name ?? 'notes';
+    return {
+      status: 200,
+      body: { repos: [{ fullName: `octo/${name}`, owner: 'octo', name, defaultBranch: 'main', private: true }] },
+    };
+  })],
+  ['POST /api/github/repo', connected(withJson(({ account }, json) => chooseRepo(account, json)))],
+  ['POST /api/github/create-repo', connected(withJson(({ account }, json) => createRepo(account, json)))],
+  ['POST /api/github/push', connected(({ account }) => {
+    if (!account.github.repo) return { status: 400, body: { ok: false, error: 'no repository chosen' } };
+    copyFiles(account.files, account.github.remote);
+    account.github.commits += 1;
+    account.github.lastSynced = Date.now();
+    return { status: 200, body: { ok: true, commit: account.github.commits.toString(16).padStart(40, '0') } };
+  })],
+  ['POST /api/github/pull', connected(({ account }) => {
+    if (!account.github.repo) return { status: 400, body: { ok: false, error: 'no repository chosen' } };
+    copyFiles(account.github.remote, account.files);
+    account.github.lastSynced = Date.now();
+    return { status: 200, body: { ok: true, count: account.github.remote.size } };
+  })],
+  ['POST /api/github/disconnect', signedIn(({ account }) => {
+    account.github = newGitHubLink();
+    return { status: 200, body: { ok: true } };
+  })],
+];
+
+/** @returns {GitHubLink} */
+function newGitHubLink() {
+  return { connected: false, repo: undefined, lastSynced: undefined, remote: new Map(), commits: 0 };
+}
+
 /**
  * The stateless part of the API, keyed "METHOD /path". Later features add their rows here.
  * @type {Map<string, Route>}
@@ -150,6 +266,9 @@ const ROUTES = new Map(
     ['GET /api/ai/config', signedIn(({ account }) => ({ status: 200, body: aiSettings(account) }))],
     ['PUT /api/ai/config', signedIn(withJson(({ account }, json) => saveAiSettings(account, json)))],
     ['POST /api/complete', signedIn(withJson((_ctx, json) => complete(json)))],
+    ['GET /api/files', signedIn(({ account, request }) => readCloudFile(account, request.query))],
+    ['PUT /api/files', signedIn(withJson(({ account }, json) => writeCloudFile(account, json)))],
+    ...GITHUB_ROUTES,
   ]),
 );
 
@@ -182,6 +301,9 @@ export async function startHostedService(opts = {}) {
   const overrides = new Map();
   /** @type {Map<string, Account>} */
   const sessions = new Map();
+  /** @type {AnswerHook | undefined} */
+  let hook;
+  let githubRefused = false;
 
   /** @param {LoggedRequest} request @param {(ms: number) => Promise<void>} wait @returns {Promise<Answer>} */
   async function answerApi(request, wait) {
@@ -192,6 +314,9 @@ export async function startHostedService(opts = {}) {
       return { status: forced.status ?? 200, body: forced.body, contentType: forced.contentType };
     }
     if (request.method === 'OPTIONS') return { status: 204 };
+    const hooked = await hook?.(request);
+    if (hooked) return hooked;
+    if (githubRefused && request.path.startsWith('/api/github/')) return GITHUB_GONE;
     const route = routes.get(key);
     if (!route) return { status: 404, body: { error: 'not found' } };
     const token = sessionToken(request.headers);
@@ -228,8 +353,32 @@ export async function startHostedService(opts = {}) {
     /** @param {User} user @returns {string} a token valid as the session cookie and as a bearer token */
     createSession(user) {
       const token = randomBytes(24).toString('hex');
-      sessions.set(token, { user, ai: { provider: 'local', model: '', ollamaUrl: '' }, apiKeys: new Map() });
+      sessions.set(token, {
+        user,
+        ai: { provider: 'local', model: '', ollamaUrl: '' },
+        apiKeys: new Map(),
+        files: new Map(),
+        github: newGitHubLink(),
+      });
       return token;
+    },
+    /**
+     * Runs before every answer but a preflight's: it may wait (to delay or reorder answers) and
+     * may answer in place of the route. undefined removes it.
+     * @param {AnswerHook | undefined} next
+     */
+    setAnswerHook(next) {
+      hook = next;
+    },
+    /** @param {string} token @returns {Account} the account of a session, for tests to look into */
+    account(token) {
+      const account = sessions.get(token);
+      if (!account) throw new Error('no such session');
+      return account;
+    },
+    /** While on, every GitHub route answers as when the service's GitHub authorisation is gone. */
+    refuseGitHub(on = true) {
+      githubRefused = on;
     },
     close: standIn.close,
   };

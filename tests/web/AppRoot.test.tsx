@@ -6,7 +6,13 @@ import type { User } from '../../web/account/service';
 
 const currentUser = signal<User | null | undefined>(undefined);
 const loadCurrentUser = vi.fn(async () => {});
-vi.mock('../../web/account/service', () => ({ currentUser, loadCurrentUser }));
+// Nothing reaches a service: the calls that need a session answer at once.
+vi.mock('../../web/account/service', async (original) => ({
+  ...(await original<object>()),
+  currentUser,
+  loadCurrentUser,
+  signedOutInShell: () => true,
+}));
 
 let host: HTMLElement;
 

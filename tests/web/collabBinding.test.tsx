@@ -48,8 +48,8 @@ beforeEach(async () => {
   tokenRole.value = 'write';
   const app = await freshApp(async () => {
     // Registered anew with every fresh app, so that it works on that app's store.
-    vi.doMock('../../web/account/savePipeline', async (original) => ({
-      ...(await original<typeof import('../../web/account/savePipeline')>()),
+    vi.doMock('../../web/account/cloudFiles', async (original) => ({
+      ...(await original<typeof import('../../web/account/cloudFiles')>()),
       fetchCloudFile: () => new Promise((resolve) => (cloud.answer = (content: string) => resolve({ content }))),
     }));
     return { pane: await import('../../web/editor/EditorPane'), save: await import('../../web/editor/activeFileSave') };

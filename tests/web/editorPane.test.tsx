@@ -1,7 +1,7 @@
 import type { EditorView } from '@codemirror/view';
 import { searchPanelOpen } from '@codemirror/search';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CloudFile } from '../../web/account/savePipeline';
+import type { CloudFile } from '../../web/account/cloudFiles';
 import type { FileRecord } from '../../web/shell/files';
 import { dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
 
@@ -24,8 +24,8 @@ let host: HTMLElement;
 async function mountPane(): Promise<void> {
   const app = await freshApp(() => {
     // Registered anew with every fresh app, so that it works on that app's store.
-    vi.doMock('../../web/account/savePipeline', async (original) => ({
-      ...(await original<typeof import('../../web/account/savePipeline')>()),
+    vi.doMock('../../web/account/cloudFiles', async (original) => ({
+      ...(await original<typeof import('../../web/account/cloudFiles')>()),
       fetchCloudFile: () => cloud.answer(),
     }));
     return import('../../web/editor/EditorPane');
@@ -470,8 +470,10 @@ describe('local history of the edited file', () => {
     await typeAtEnd('a++;\n');
     await wait(600);
     expect(store.getBuffer('/home/u/a.ts')).toBe('let a = 1;\na++;\n');
-    await pickStep({ key: 's', ctrlKey: true });
+    // The debounced save has written through the handle already; the explicit save writes again.
     expect(pickers.saveFile).toHaveBeenCalledTimes(1);
+    await pickStep({ key: 's', ctrlKey: true });
+    expect(pickers.saveFile).toHaveBeenCalledTimes(2);
     expect(tabs()[1].dot).toBe(false);
     expect(JSON.parse(localStorage.getItem('tovren.hist:/home/u/a.ts')!).map((s: { content: string }) => s.content)).toEqual([
       'let a = 1;\na++;\n',

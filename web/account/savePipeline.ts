@@ -1,15 +1,13 @@
-// Where the text of every edit and every save of a file ends up: the workspace buffer and, on
-// this device, the local cache, the last-save time and the version history. The cloud copy, the
-// disk write and the automatic push join these functions when they arrive, so that their
-// callers stay as they are.
-import { demoContent } from '../shell/demo';
-import { getBuffer, setBuffer } from '../shell/store';
+// Where the text of every edit and every save of a file ends up: the workspace buffer, the local
+// cache, the last-save time and the version history on this device, then the cloud copy, the
+// file on disk and the automatic push.
+import { cloudLanguageOf, demoContent } from '../shell/demo';
+import { saveFile } from '../shell/files';
+import { getBuffer, getFileRecord, holdsPath, setBuffer, storeFileRecord } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
-
-/** A file as the cloud file store answers it. */
-export interface CloudFile {
-  content: string;
-}
+import { scheduleAutoPush } from './autoPush';
+import { queueCloudSave } from './cloudFiles';
+import { createWriteQueue } from './writeQueue';
 
 /** The text of a path: its buffer (an empty one counts), else its cached copy, else its sample text, else empty. */
 export function contentOf(path: string): string {
@@ -25,14 +23,34 @@ export function storeSavedText(path: string, text: string): void {
   recordSnapshot(path, text);
 }
 
-/** The debounced save of an edited file, and the save of a restored version. */
-export function persistFile(path: string, text: string): void {
-  storeSavedText(path, text);
+const diskWrites = createWriteQueue();
+
+/**
+ * Writes through the record the path holds when the write's turn comes, so a write waiting behind
+ * a rename or a close finds no record and is dropped. The answered record replaces the old one
+ * only while the path still holds that old one. A failed write is dropped: the next save writes again.
+ */
+function writeToDisk(path: string, text: string): Promise<unknown> | null {
+  const record = getFileRecord(path);
+  if (record?.handle == null) return null;
+  return saveFile(record, text).then(
+    (saved) => {
+      if (getFileRecord(path) === record) storeFileRecord(saved);
+    },
+    () => undefined,
+  );
 }
 
-/** The cloud copy of a file; null until the cloud file store is part of the build. */
-export async function fetchCloudFile(_path: string): Promise<CloudFile | null> {
-  return null;
+/**
+ * The debounced save of an edited file, and the save of a restored version. The local steps are
+ * done on return; the cloud save and the disk write are queued per path, each on its own, so a
+ * slow service never holds back the disk.
+ */
+export function persistFile(path: string, text: string): void {
+  storeSavedText(path, text);
+  queueCloudSave(path, text, cloudLanguageOf(path), () => holdsPath(path));
+  if (getFileRecord(path)?.handle != null) diskWrites.enqueue(path, () => writeToDisk(path, text));
+  scheduleAutoPush();
 }
 
 const COLLAB_NAME_KEY = 'tovren.collab.name';

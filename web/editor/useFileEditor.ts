@@ -3,7 +3,8 @@
 import type { EditorView } from '@codemirror/view';
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
-import { contentOf, fetchCloudFile, persistFile } from '../account/savePipeline';
+import { fetchCloudFile, markPageLeaving } from '../account/cloudFiles';
+import { contentOf, persistFile } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
 import { currentEditor, cursorPosition, detectedLanguage, holdsPath } from '../shell/store';
 import { readBufferCache } from '../vcs/localStore';
@@ -24,6 +25,15 @@ let latestSave: DebouncedSave | null = null;
  */
 export function flushEditorSave(): Promise<void> {
   return latestSave ? latestSave.flush() : Promise.resolve();
+}
+
+// The hosted page may go away with a save still pending: it is sent now, in a request that
+// outlives the page.
+if (isWeb && typeof window !== 'undefined') {
+  window.addEventListener('pagehide', () => {
+    markPageLeaving();
+    void flushEditorSave();
+  });
 }
 
 /**

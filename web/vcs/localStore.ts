@@ -132,6 +132,20 @@ export function writeBufferCache(path: string, text: string): void {
   writeItem(BUFFER_PREFIX + path, text);
 }
 
+/** The paths that have a cache entry; none when storage cannot be read. */
+export function cachedPaths(): string[] {
+  const paths: string[] = [];
+  try {
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      if (key?.startsWith(BUFFER_PREFIX)) paths.push(key.slice(BUFFER_PREFIX.length));
+    }
+  } catch {
+    return [];
+  }
+  return paths;
+}
+
 export function markLastSynced(time: number = Date.now()): void {
   writeItem(LAST_SYNCED_KEY, String(time));
 }

@@ -1,0 +1,244 @@
+// @vitest-environment node
+// The save pipeline of a desktop shell against the stand-in service, with a disk back-end whose
+// writes answer when the test says so.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FileRecord } from '../../web/shell/files';
+import { startHostedService } from '../servers/hostedService.mjs';
+import { SHELL_USER as USER, loadShellSession } from './shellSession';
+
+vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false }));
+
+type Service = Awaited<ReturnType<typeof startHostedService>>;
+type Request = Service['requests'][number];
+
+/** Disk writes in the order they started; each answers when the test calls its `answer`. */
+const disk: { path: string; text: string; answer: (ok?: boolean) => void }[] = [];
+
+vi.mock('../../web/shell/files', async (original) => ({
+  ...(await original<object>()),
+  saveFile: (record: FileRecord, text: string) =>
+    new Promise<FileRecord>((resolve, reject) =>
+      disk.push({ path: record.path, text, answer: (ok = true) => (ok ? resolve({ ...record, content: text }) : reject(new Error('disk full'))) }),
+    ),
+}));
+
+
+let service: Service;
+let token: string;
+let pipeline: typeof import('../../web/account/savePipeline');
+let store: typeof import('../../web/shell/store');
+let cloud: typeof import('../../web/account/cloudFiles');
+let github: typeof import('../../web/account/github');
+let account: typeof import('../../web/account/service');
+
+/** Holds the answers of the matching requests until `release` is called for them. */
+function holdRequests(matches: (request: Request) => boolean) {
+  const held: { request: Request; release: () => void }[] = [];
+  service.setAnswerHook((request) =>
+    matches(request) ? new Promise<undefined>((resolve) => held.push({ request, release: () => resolve(undefined) })) : undefined,
+  );
+  return held;
+}
+
+const puts = () => service.requests.filter((r) => r.method === 'PUT' && r.path === '/api/files');
+const putTexts = () => puts().map((r) => JSON.parse(r.body).content);
+
+async function load(signedIn = true) {
+  ({ token, account } = await loadShellSession(service, signedIn));
+  store = await import('../../web/shell/store');
+  pipeline = await import('../../web/account/savePipeline');
+  cloud = await import('../../web/account/cloudFiles');
+  github = await import('../../web/account/github');
+}
+
+beforeAll(async () => {
+  service = await startHostedService();
+});
+afterAll(() => service.close());
+beforeEach(() => load());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllEnvs();
+  vi.unstubAllGlobals();
+  service.setAnswerHook(undefined);
+  service.refuseGitHub(false);
+  service.requests.length = 0;
+  disk.length = 0;
+});
+
+describe('cloud saves', () => {
+  it.each([
+    ['src/App.tsx', 'typescript'],
+    ['README.MD', 'text'],
+  ])('of %s carry path, content and language %s in that order', async (path, language) => {
+    store.setBuffer(path, 'old');
+    pipeline.persistFile(path, 'hello');
+    await cloud.cloudSavesSettled();
+    expect(puts().map((r) => r.body)).toEqual([JSON.stringify({ path, content: 'hello', language })]);
+    expect(service.account(token).files.get(path)).toEqual({ content: 'hello', language });
+    expect(await cloud.fetchCloudFile(path)).toEqual({ content: 'hello' });
+  });
+
+  it('reads null for an unknown path, and a 401 ends the session', async () => {
+    expect(await cloud.fetchCloudFile('nowhere.ts')).toBeNull();
+    expect(account.currentUser.value).toEqual(USER);
+    service.override('GET', '/api/files', { status: 401, body: { error: 'unauthorized' } });
+    expect(await cloud.fetchCloudFile('nowhere.ts')).toBeNull();
+    expect(account.currentUser.value).toBeNull();
+    service.clearOverrides();
+  });
+
+  it('are not sent from a shell without a token, while the local steps and the disk write happen', async () => {
+    await load(false);
+    store.openFileRecord({ name: 'a.ts', path: '/w/a.ts', content: 'one', handle: '/w/a.ts' });
+    pipeline.persistFile('/w/a.ts', 'two');
+    await cloud.cloudSavesSettled();
+    expect(service.requests).toEqual([]);
+    expect(store.getBuffer('/w/a.ts')).toBe('two');
+    expect(localStorage.getItem('tovren.buf:/w/a.ts')).toBe('two');
+    expect(disk.map((w) => w.text)).toEqual(['two']);
+  });
+
+  it('of one path wait for the one under way, and only the newest waiting text is sent', async () => {
+    const held = holdRequests((r) => r.method === 'PUT');
+    store.setBuffer('a.ts', '');
+    for (const text of ['1', '2', '3']) pipeline.persistFile('a.ts', text);
+    pipeline.persistFile('b.ts', 'b');
+    await vi.waitFor(() => expect(held.length).toBe(2));
+    expect(held.map((h) => JSON.parse(h.request.body).content)).toEqual(['1', 'b']);
+    held[0].release();
+    await vi.waitFor(() => expect(held.length).toBe(3));
+    held[2].release();
+    held[1].release();
+    await cloud.cloudSavesSettled();
+    expect(putTexts()).toEqual(['1', 'b', '3']);
+    expect(service.account(token).files.get('a.ts')?.content).toBe('3');
+  });
+
+  it.each([
+    ['closed', () => store.closePath('a.ts')],
+    ['renamed', () => store.renamePath('a.ts', 'c.ts')],
+  ])('waiting for a path that was %s since are dropped', async (_label, change) => {
+    const held = holdRequests((r) => r.method === 'PUT');
+    store.setBuffer('a.ts', '');
+    pipeline.persistFile('a.ts', '1');
+    pipeline.persistFile('a.ts', '2');
+    await vi.waitFor(() => expect(held.length).toBe(1));
+    change();
+    held[0].release();
+    await cloud.cloudSavesSettled();
+    expect(putTexts()).toEqual(['1']);
+  });
+});
+
+describe('disk writes', () => {
+  const record: FileRecord = { name: 'a.ts', path: '/w/a.ts', content: 'zero', handle: '/w/a.ts' };
+
+  it('are not held back by a slow service and keep their order per path', async () => {
+    holdRequests((r) => r.method === 'PUT');
+    store.openFileRecord(record);
+    for (const text of ['1', '2', '3']) pipeline.persistFile(record.path, text);
+    expect(disk.map((w) => w.text)).toEqual(['1']);
+    disk[0].answer(false);
+    await vi.waitFor(() => expect(disk.map((w) => w.text)).toEqual(['1', '3']));
+    disk[1].answer();
+    await vi.waitFor(() => expect(store.getFileRecord(record.path)?.content).toBe('3'));
+  });
+
+  it('store their answer only while the path still holds the record written through', async () => {
+    store.openFileRecord(record);
+    pipeline.persistFile(record.path, '1');
+    const newer = { ...record, content: 'saved elsewhere' };
+    store.storeFileRecord(newer);
+    disk[0].answer();
+    await Promise.resolve();
+    await new Promise((resolve) => setImmediate(resolve));
+    expect(store.getFileRecord(record.path)).toBe(newer);
+  });
+
+  it('waiting for a renamed path are dropped, so the old name is not written again', async () => {
+    store.openFileRecord(record);
+    pipeline.persistFile(record.path, '1');
+    pipeline.persistFile(record.path, '2');
+    store.renamePath(record.path, '/w/b.ts');
+    disk[0].answer();
+    await new Promise((resolve) => setImmediate(resolve));
+    expect(disk.map((w) => w.text)).toEqual(['1']);
+  });
+});
+
+describe('pushes', () => {
+  async function connect() {
+    const link = service.account(token).github;
+    link.connected = true;
+    link.repo = { owner: 'octo', name: 'notes', branch: 'main' };
+    await github.refreshGitHubStatus();
+    expect(github.githubReady()).toBe(true);
+  }
+
+  it('start only after the cloud saves before them were answered', async () => {
+    await connect();
+    const held = holdRequests((r) => r.method === 'PUT');
+    store.setBuffer('a.ts', '');
+    pipeline.persistFile('a.ts', 'pushed');
+    const push = github.pushToGitHub();
+    await vi.waitFor(() => expect(held.length).toBe(1));
+    expect(service.requests.some((r) => r.path === '/api/github/push')).toBe(false);
+    held[0].release();
+    expect(await push).toMatchObject({ ok: true });
+    expect(service.account(token).github.remote.get('a.ts')?.content).toBe('pushed');
+  });
+
+  it('after a pull, the files held here take the pulled text, so the next save does not send the old one', async () => {
+    await connect();
+    store.setBuffer('a.ts', 'old');
+    localStorage.setItem('tovren.buf:b.ts', 'old b');
+    service.account(token).github.remote.set('a.ts', { content: 'pulled', language: 'typescript' });
+    service.account(token).github.remote.set('b.ts', { content: 'pulled b', language: 'typescript' });
+    expect(await github.pullFromGitHub()).toEqual({ ok: true, count: 2 });
+    expect(store.getBuffer('a.ts')).toBe('pulled');
+    expect(pipeline.contentOf('b.ts')).toBe('pulled b');
+    service.requests.length = 0;
+    pipeline.persistFile('a.ts', `${pipeline.contentOf('a.ts')}!`);
+    await cloud.cloudSavesSettled();
+    expect(putTexts()).toEqual(['pulled!']);
+  });
+});
+
+describe('the automatic push', () => {
+  async function loadWithPushSpy(autoSync: boolean) {
+    vi.doMock('../../web/account/github', async (original) => ({
+      ...(await original<object>()),
+      githubReady: () => true,
+      pushToGitHub: pushSpy,
+    }));
+    await load(false);
+    store.setAutoSync(autoSync);
+    vi.doUnmock('../../web/account/github');
+  }
+  const pushSpy = vi.fn(() => Promise.resolve({ ok: true }));
+  beforeEach(() => pushSpy.mockClear());
+
+  it('after three saves 1 s apart comes once, 4,000 ms after the third', async () => {
+    await loadWithPushSpy(true);
+    vi.useFakeTimers();
+    for (let i = 0; i < 3; i++) {
+      pipeline.persistFile('a.ts', String(i));
+      vi.advanceTimersByTime(1000);
+    }
+    vi.advanceTimersByTime(2999);
+    expect(pushSpy).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(pushSpy).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(10_000);
+    expect(pushSpy).toHaveBeenCalledTimes(1);
+  });
+
+  it('is not armed with auto-sync off', async () => {
+    await loadWithPushSpy(false);
+    vi.useFakeTimers();
+    pipeline.persistFile('a.ts', 'x');
+    vi.advanceTimersByTime(10_000);
+    expect(pushSpy).not.toHaveBeenCalled();
+  });
+});
