@@ -20,7 +20,7 @@ function hostedDeploymentFiles(): Plugin {
 
 export default defineConfig({
   root: here('./web'),
-  base: '/',
+  base: './',
   plugins: [fontLinks(), hostedDeploymentFiles()],
   build: {
     outDir: here('./dist'),

@@ -44,22 +44,6 @@ Policy shellPolicy() {
 
 std::string shellContentPolicy() { return policyText(shellPolicy()); }
 
-std::string hostedContentPolicy() {
-  const Deployment& d = deployment();
-  return policyText({
-      {"default-src", {"'self'"}},
-      {"script-src", {"'self'"}},
-      {"style-src", {"'self'", "'unsafe-inline'", d.fontStylesheetOrigin}},
-      {"img-src", {"'self'", "https:", "data:"}},
-      {"font-src", {"'self'", "data:", d.fontFileOrigin}},
-      {"connect-src", {"'self'", d.relayOrigin}},
-      {"frame-ancestors", {"'none'"}},
-      {"base-uri", {"'self'"}},
-      {"form-action", {"'self'"}},
-      {"object-src", {"'none'"}},
-  });
-}
-
 std::string shellContentPolicyHeader(const std::vector<std::string>& scriptHashes,
                                      const std::vector<std::string>& extraConnect) {
   Policy policy = shellPolicy();

@@ -8,9 +8,6 @@ namespace tovren::config {
 // The policy of every page the desktop shell serves from its own origin.
 std::string shellContentPolicy();
 
-// The policy the static web host sends with the hosted web app's documents.
-std::string hostedContentPolicy();
-
 // The Content-Security-Policy header value of one HTML response of the shell:
 // the shell's policy with the page's script hashes admitted right after
 // "'self'" in script-src, and `extraConnect` (the test host's loopback relay)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <stdexcept>
 
 #include "config/build_inputs.h"
@@ -12,6 +13,11 @@
 namespace tovren::config {
 
 namespace {
+
+// The same rules as the web build's check of these settings (deploy/deploymentFiles.ts), in the
+// same regular-expression dialect; a shared table of cases keeps the two in step.
+const std::regex kBareOrigin(R"(^[a-z][a-z0-9+.-]*:\/\/[A-Za-z0-9.-]+(:\d+)?$)");
+const std::regex kIdentifier(R"(^[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$)");
 
 bool isHostCharacter(char c) { return g_ascii_isalnum(c) || c == '-' || c == '.' || c == ':'; }
 
@@ -37,8 +43,6 @@ std::string checkedOriginHost(const std::string& key, const std::string& origin)
   return hostName;
 }
 
-bool isIdentifierCharacter(char c) { return g_ascii_isalnum(c) || c == '-' || c == '.'; }
-
 }  // namespace
 
 Deployment parseDeployment(std::string_view json) {
@@ -51,12 +55,13 @@ Deployment parseDeployment(std::string_view json) {
   };
   auto origin = [&](const char* key) {
     std::string value = text(key);
+    if (!std::regex_match(value, kBareOrigin))
+      throw std::invalid_argument(std::string("deployment setting ") + key + " must be scheme://host[:port], not " + value);
     checkedOriginHost(key, value);
     return value;
   };
   const std::string identifier = text("appIdentifier");
-  if (identifier.empty() || identifier.front() == '.' ||
-      !std::all_of(identifier.begin(), identifier.end(), isIdentifierCharacter)) {
+  if (!std::regex_match(identifier, kIdentifier)) {
     throw std::invalid_argument("deployment setting appIdentifier is not a reverse-domain name: " +
                                 identifier);
   }

@@ -49,9 +49,13 @@ void* buildContext(void* data) {
   pthread_setname_np(pthread_self(), kConfigThreadName);
   try {
     if (testFailure("context")) throw std::runtime_error("test hook: context construction failed");
+    if (testFailure("context-throw")) throw 42;
     job->context.emplace(config::build_app_context(std::move(*job->files)));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "thread '%s' failed: %s\n", kConfigThreadName, error.what());
+  } catch (...) {
+    // Anything thrown must end here: escaping the thread would abort the process.
+    std::fprintf(stderr, "thread '%s' failed: an unknown error was thrown\n", kConfigThreadName);
   }
   job->files.reset();
   return nullptr;
@@ -88,7 +92,15 @@ int main(int argc, char** argv) {
 
   config::AppContext context = buildContextOnThread(assets::generatedFileSet());
 
-  auto built = builder.build(std::move(context));
-  if (const auto* error = std::get_if<std::string>(&built)) fail("error while running Tovren: " + *error + "\n");
-  std::get<std::unique_ptr<shell::App>>(built)->run();
+  std::unique_ptr<shell::App> app;
+  try {
+    auto built = builder.build(std::move(context));
+    if (const auto* error = std::get_if<std::string>(&built)) fail("error while running Tovren: " + *error + "\n");
+    app = std::move(std::get<std::unique_ptr<shell::App>>(built));
+  } catch (const std::exception& error) {
+    fail(std::string("error while running Tovren: ") + error.what() + "\n");
+  } catch (...) {
+    fail("error while running Tovren: an unknown error was thrown\n");
+  }
+  app->run();
 }

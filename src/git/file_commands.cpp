@@ -25,13 +25,12 @@ std::string absolute(const std::string& path) {
   return std::string(current.get()) + "/" + path;
 }
 
-// The path a caller may act on; throws the rejection otherwise.
+// The real path a caller may act on; throws the rejection otherwise.
 std::string allowedPath(const shell::FsScope& scope, const std::string& path) {
   // The system call would stop at the NUL and act on a shorter path.
   if (holdsNul(path)) throw std::runtime_error("the path contains a NUL character");
-  const std::string full = absolute(path);
-  if (!scope.allows(full)) throw std::runtime_error(shell::outsideScopeText(full));
-  return full;
+  // The work goes where the check resolved, so a link swapped afterwards cannot redirect it.
+  return scope.resolve(absolute(path));
 }
 
 std::string errorText(const shell::FileError& error) {

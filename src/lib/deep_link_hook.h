@@ -7,7 +7,7 @@
 
 namespace tovren::lib {
 
-// Start-up hook: registers the configured link schemes for the current user. Never fails.
+// Placeholder until link-scheme registration lands: the start-up hook registers nothing yet.
 std::optional<std::string> register_deep_link_schemes(shell::App& app);
 
 }  // namespace tovren::lib

@@ -2,7 +2,9 @@
 
 #include "config/app_context.h"
 #include "shell/builder.h"
+#include "shell/core/command_router.h"
 #include "shell/core/fs_scope.h"
+#include "shell/core/listener_table.h"
 #include "shell/module.h"
 
 #include <cstdint>
@@ -37,6 +39,10 @@ class App {
 
   // A message posted by a page through the bridge.
   void dispatch(Window& from, const Json& message, const ReplyPtr& reply);
+  // Runs a command of a module as if the window's own page had called it; used for what the
+  // shell itself decides to do on the page's behalf.
+  void callModule(Window& from, std::string_view module, std::string_view command, const Json& args,
+                  const ReplyPtr& reply);
   // Raises an event in every page that listens for it.
   void emit(const std::string& event, const Json& payload);
   void emitTo(std::string_view windowLabel, const std::string& event, const Json& payload);
@@ -47,12 +53,11 @@ class App {
   void windowClosed(Window& window);
 
   // Page callbacks that listen for an event, per window; a new page starts with none.
-  void addListener(std::string_view windowLabel, const std::string& event, std::int64_t callbackId);
-  void removeListener(std::string_view windowLabel, const std::string& event, std::int64_t callbackId);
-  void clearListeners(std::string_view windowLabel);
+  ListenerTable& listeners() { return listeners_; }
 
  private:
   void createWindows();
+  HandledCommands handledCommands() const;
 
   config::AppContext context_;
   ShellOptions options_;
@@ -61,9 +66,11 @@ class App {
   StartupHook hook_;
   CommandHandler handler_;
   FsScope fsScope_;
+  // Known only to our own start script, which puts it in every bridge message.
+  std::string runKey_;
+  CommandRouter router_;
   std::vector<std::unique_ptr<Window>> windows_;
-  // window label -> event -> callback ids
-  std::map<std::string, std::map<std::string, std::set<std::int64_t>>, std::less<>> listeners_;
+  ListenerTable listeners_;
 };
 
 }  // namespace tovren::shell

@@ -1,19 +1,21 @@
 #include "shell/builder.h"
 
 #include "shell/app.h"
+#include "shell/gobject_ptr.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string_view>
 
 namespace tovren::shell {
 
 Builder Builder::defaults(int argc, char** argv) {
   Builder builder;
   builder.options_.arguments.assign(argv, argv + argc);
-  char* cwd = g_get_current_dir();
-  builder.options_.workingDirectory = cwd;
-  g_free(cwd);
+  const GCharPtr cwd(g_get_current_dir());
+  builder.options_.workingDirectory = cwd.get();
   builder.options_.automation =
       std::find(builder.options_.arguments.begin() + std::min(argc, 1), builder.options_.arguments.end(),
                 "--automation") != builder.options_.arguments.end();
@@ -42,6 +44,11 @@ std::variant<std::unique_ptr<App>, std::string> Builder::build(config::AppContex
     const char* display = g_getenv("DISPLAY");
     return std::string("cannot open display: ") + (display ? display : "");
   }
+#ifdef TOVREN_TEST_HOOKS
+  // Tests make the set-up throw, as a module's could.
+  if (const char* failure = g_getenv("TOVREN_TEST_STARTUP_FAILURE"); failure && std::string_view(failure) == "build")
+    throw std::runtime_error("test hook: building the application failed");
+#endif
   return std::make_unique<App>(std::move(context), std::move(options_), std::move(modules_), std::move(hook_),
                                std::move(handler_));
 }

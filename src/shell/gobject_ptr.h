@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
 namespace tovren::shell {
@@ -37,17 +38,19 @@ class GObjectPtr {
   T* object_ = nullptr;
 };
 
-// Owns a string allocated by GLib.
-class GCharPtr {
- public:
-  explicit GCharPtr(char* text) : text_(text) {}
-  GCharPtr(const GCharPtr&) = delete;
-  GCharPtr& operator=(const GCharPtr&) = delete;
-  ~GCharPtr() { g_free(text_); }
-  const char* get() const { return text_; }
-
- private:
-  char* text_;
+// Owns one value that GLib or WebKit frees with `Free`, for the types that are not GObjects:
+// GOwned<GUri, g_uri_unref>, GOwned<GError, g_error_free>.
+template <auto Free>
+struct GFreeWith {
+  template <typename T>
+  void operator()(T* value) const {
+    Free(value);
+  }
 };
+template <typename T, auto Free>
+using GOwned = std::unique_ptr<T, GFreeWith<Free>>;
+
+// Owns a string allocated by GLib.
+using GCharPtr = GOwned<char, g_free>;
 
 }  // namespace tovren::shell

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovren::shell {
 
@@ -32,6 +33,10 @@ class Module {
   virtual ~Module() = default;
   // Runs once when the application is built, after the modules before it.
   virtual void setup(App&) {}
+  // Runs on the main thread once the event loop has ended, right before the process exits.
+  virtual void beforeExit() {}
+  // The commands it answers; the shell routes no other name to it.
+  virtual std::vector<std::string> commands() const = 0;
   // Answers false when the module has no such command.
   virtual bool handle(std::string_view command, const Json& args, const ReplyPtr& reply,
                       CallContext& context) = 0;

@@ -11,8 +11,7 @@ ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
 
 ScriptReply::~ScriptReply() {
   // A call nobody answered must not leave the page waiting for ever.
-  if (!answered_) webkit_script_message_reply_return_error_message(reply_, "the command gave no answer");
-  webkit_script_message_reply_unref(reply_);
+  if (!answered_) webkit_script_message_reply_return_error_message(reply_.get(), "the command gave no answer");
 }
 
 void ScriptReply::resolve(const Json& value) {
@@ -20,13 +19,13 @@ void ScriptReply::resolve(const Json& value) {
   answered_ = true;
   const std::string text = dumpJson(value);
   GObjectPtr<JSCValue> result = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
-  webkit_script_message_reply_return_value(reply_, result.get());
+  webkit_script_message_reply_return_value(reply_.get(), result.get());
 }
 
 void ScriptReply::reject(const std::string& message) {
   if (answered_) return;
   answered_ = true;
-  webkit_script_message_reply_return_error_message(reply_, message.c_str());
+  webkit_script_message_reply_return_error_message(reply_.get(), message.c_str());
 }
 
 }  // namespace tovren::shell

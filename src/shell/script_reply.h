@@ -16,7 +16,7 @@ class ScriptReply final : public Reply {
   void reject(const std::string& message) override;
 
  private:
-  WebKitScriptMessageReply* reply_;
+  GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
   GObjectPtr<JSCContext> context_;
   bool answered_ = false;
 };

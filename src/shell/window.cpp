@@ -53,11 +53,11 @@ gboolean onGripMotion(GtkWidget* grip, GdkEventMotion* event, gpointer data) {
   GdkWindow* gdkWindow = gtk_widget_get_window(grip);
   if (!gdkWindow) return FALSE;
   const bool maximized = gtk_window_is_maximized(g->gtkWindow);
-  GdkCursor* cursor = maximized ? nullptr
-                                : gdk_cursor_new_from_name(gdk_window_get_display(gdkWindow),
-                                                           cursorFor(edgeAt(grip, g->halign, g->valign, event->x, event->y)));
-  gdk_window_set_cursor(gdkWindow, cursor);
-  if (cursor) g_object_unref(cursor);
+  const auto cursor = GObjectPtr<GdkCursor>::adopt(
+      maximized ? nullptr
+                : gdk_cursor_new_from_name(gdk_window_get_display(gdkWindow),
+                                           cursorFor(edgeAt(grip, g->halign, g->valign, event->x, event->y))));
+  gdk_window_set_cursor(gdkWindow, cursor.get());
   return FALSE;
 }
 
@@ -69,6 +69,23 @@ gboolean onGripPress(GtkWidget* grip, GdkEventButton* event, gpointer data) {
                                static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
   return TRUE;
 }
+
+// Our own origin, as the app scheme serves it.
+bool isOwnOrigin(const char* uri) {
+  if (!uri) return false;
+  const GOwned<GUri, g_uri_unref> parsed(g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr));
+  if (!parsed) return false;
+  const char* host = g_uri_get_host(parsed.get());
+  return std::strcmp(g_uri_get_scheme(parsed.get()), "app") == 0 && host && std::strcmp(host, "localhost") == 0 &&
+         g_uri_get_port(parsed.get()) == -1 && !g_uri_get_userinfo(parsed.get());
+}
+
+// The answer of a call the shell makes for itself; nobody waits for it.
+class IgnoredReply final : public Reply {
+ public:
+  void resolve(const Json&) override {}
+  void reject(const std::string&) override {}
+};
 
 }  // namespace
 
@@ -89,20 +106,19 @@ Window::Window(App& app, const config::WindowDefinition& definition, WebKitWebCo
   }
 
   const auto& icon = app.context().defaultWindowIcon;
-  GBytes* iconBytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(iconBytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
-                                                icon.width * 4);
-  gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
-  g_object_unref(pixbuf);
-  g_bytes_unref(iconBytes);
+  const GOwned<GBytes, g_bytes_unref> iconBytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  const auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      iconBytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
+  gtk_window_set_icon(GTK_WINDOW(window_), pixbuf.get());
 
   contentManager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  // Pages of any other origin get none of our scripts, and so no bridge.
+  static const char* const kOwnPages[] = {"app://localhost/*", nullptr};
   for (const std::string& source : app.startScripts(label_)) {
-    WebKitUserScript* script =
+    const GOwned<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(contentManager_.get(), script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kOwnPages, nullptr));
+    webkit_user_content_manager_add_script(contentManager_.get(), script.get());
   }
   g_signal_connect(contentManager_.get(), "script-message-with-reply-received::tovren",
                    G_CALLBACK(onScriptMessage), this);
@@ -116,6 +132,8 @@ Window::Window(App& app, const config::WindowDefinition& definition, WebKitWebCo
     webkit_web_view_set_background_color(view_, &clear);
   }
   g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPress), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(onButtonRelease), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
 
@@ -124,6 +142,7 @@ Window::Window(App& app, const config::WindowDefinition& definition, WebKitWebCo
   if (!definition.decorations) addResizeEdges(GTK_OVERLAY(overlay));
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 }
 
 Window::~Window() {
@@ -154,13 +173,11 @@ void Window::addResizeEdges(GtkOverlay* overlay) {
                           [](gpointer d, GClosure*) { delete static_cast<EdgeGrip*>(d); }, GConnectFlags{});
     g_signal_connect(grip, "button-press-event", G_CALLBACK(onGripPress), data);
     gtk_overlay_add_overlay(overlay, grip);
+    resizeGrips_.push_back(grip);
   }
 }
 
-bool Window::showsOwnOrigin() const {
-  const char* uri = webkit_web_view_get_uri(view_);
-  return uri && std::strncmp(uri, "app://localhost/", std::strlen("app://localhost/")) == 0;
-}
+bool Window::showsOwnOrigin() const { return isOwnOrigin(webkit_web_view_get_uri(view_)); }
 
 void Window::load() {
   const std::string uri = "app://localhost/" + url_;
@@ -197,6 +214,39 @@ void Window::evaluate(const std::string& script) {
                                       nullptr, nullptr, nullptr);
 }
 
+gboolean Window::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (event->button == window->pressButton_) window->pressButton_ = 0;
+  return FALSE;
+}
+
+// The window stays on our own origin: a foreign page would get the bridge. Links the user
+// clicks go to the default browser through the opener, which allows only its own schemes;
+// every other foreign navigation and every new window is refused without a word.
+gboolean Window::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* window = static_cast<Window*>(self);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && isOwnOrigin(uri.c_str())) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+      webkit_navigation_action_is_user_gesture(action))
+    window->app_.callModule(*window, "opener", "open_url", Json{{"url", uri}}, std::make_shared<IgnoredReply>());
+  return TRUE;
+}
+
+gboolean Window::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  const bool fillsScreen =
+      (event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0;
+  for (GtkWidget* grip : window->resizeGrips_) gtk_widget_set_visible(grip, !fillsScreen);
+  return FALSE;
+}
+
 gboolean Window::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto* window = static_cast<Window*>(self);
   window->pressButton_ = event->button;
@@ -211,10 +261,7 @@ gboolean Window::onScriptMessage(WebKitUserContentManager*, JSCValue* value, Web
   auto* window = static_cast<Window*>(self);
   auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
   Json message;
-  if (char* text = jsc_value_to_json(value, 0)) {
-    message = Json::parse(text, nullptr, false);
-    g_free(text);
-  }
+  if (const GCharPtr text(jsc_value_to_json(value, 0)); text) message = Json::parse(text.get(), nullptr, false);
   window->app_.dispatch(*window, message, answer);
   return TRUE;
 }
@@ -222,7 +269,7 @@ gboolean Window::onScriptMessage(WebKitUserContentManager*, JSCValue* value, Web
 void Window::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   // The callbacks of the previous page are gone with it.
   auto* window = static_cast<Window*>(self);
-  if (event == WEBKIT_LOAD_COMMITTED) window->app_.clearListeners(window->label_);
+  if (event == WEBKIT_LOAD_COMMITTED) window->app_.listeners().clear(window->label_);
 }
 
 void Window::onViewClose(WebKitWebView*, gpointer self) { static_cast<Window*>(self)->close(); }

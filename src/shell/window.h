@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 namespace tovren::shell {
 
@@ -42,6 +43,10 @@ class Window {
 
  private:
   static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self);
   static void onViewClose(WebKitWebView*, gpointer self);
@@ -55,7 +60,9 @@ class Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> contentManager_;
-  // The last pointer press in the page, for dragging.
+  // Hidden while the window fills the screen, where they would cover the page's edges.
+  std::vector<GtkWidget*> resizeGrips_;
+  // The pointer press going on in the page, for dragging; cleared on release.
   guint pressButton_ = 0;
   double pressX_ = 0, pressY_ = 0;
   guint32 pressTime_ = 0;

@@ -37,15 +37,6 @@ TEST(ContentPolicy, ShellPolicyText) {
                 s.relay + "; object-src 'none'; base-uri 'self'; frame-ancestors 'none'");
 }
 
-TEST(ContentPolicy, HostedPolicyText) {
-  const Settings s = committedSettings();
-  EXPECT_EQ(hostedContentPolicy(),
-            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' " + s.fontCss +
-                "; img-src 'self' https: data:; font-src 'self' data: " + s.fontFiles +
-                "; connect-src 'self' " + s.relay +
-                "; frame-ancestors 'none'; base-uri 'self'; form-action 'self'; object-src 'none'");
-}
-
 TEST(ContentPolicy, HeaderAdmitsScriptHashesRightAfterSelf) {
   const std::string policy = shellContentPolicy();
   const std::string a = "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='";
@@ -118,6 +109,25 @@ TEST(Deployment, RefusesMalformedSettings) {
   }
   EXPECT_THROW(parseDeployment(R"({"fontStylesheetOrigin": "https://fonts.example"})"),
                std::invalid_argument);
+}
+
+// The web build checks the same settings before it writes the deployment files; both checks
+// answer this one table alike.
+TEST(Deployment, AgreesWithTheWebBuildOnWhichSettingsAreWellFormed) {
+  std::ifstream file("tests/fixtures/deployment-setting-cases.json");
+  ASSERT_TRUE(file) << "run from the source folder";
+  const auto cases = nlohmann::json::parse(file);
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    const std::string setting = c["setting"], value = c["value"];
+    bool accepted = true;
+    try {
+      parseDeployment(settingsWith(setting, value));
+    } catch (const std::invalid_argument&) {
+      accepted = false;
+    }
+    EXPECT_EQ(accepted, c["valid"].get<bool>()) << setting << " = " << value;
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -112,12 +114,6 @@ TEST(WriteFileAtomically, LeavesTheOldFileIntactWhenTheWriteFails) {
            std::signal(SIGXFSZ, handler);
          };
        }},
-      {"the folder is not writable", true,
-       [](const TempFolder& folder) -> std::function<void()> {
-         const std::string dir = folder.at("dir");
-         chmod(dir.c_str(), 0555);
-         return [dir] { chmod(dir.c_str(), 0755); };
-       }},
       {"the file is write-protected", true,
        [](const TempFolder& folder) -> std::function<void()> {
          const std::string file = folder.at("dir/file.txt");
@@ -138,6 +134,98 @@ TEST(WriteFileAtomically, LeavesTheOldFileIntactWhenTheWriteFails) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.at("dir")), fs::directory_iterator()), 1)
         << c.what << ": a temporary file was left behind";
   }
+}
+
+// Runs `work` as an unprivileged user: in a child that gives up root when the tests run as root.
+// Answers whether it finished without throwing.
+bool runUnprivileged(const std::function<void()>& work) {
+  if (geteuid() != 0) {
+    try {
+      work();
+      return true;
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+      return false;
+    }
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    try {
+      work();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  bool operator==(const Owner&) const = default;
+};
+
+Owner ownerOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return {info.st_uid, info.st_gid};
+}
+
+std::size_t entriesIn(const std::string& folder) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(WriteFileAtomically, KeepsOwnerAndGroupOrWritesInPlace) {
+  struct Case {
+    const char* what;
+    bool root;  // a case that needs somebody else's file, which only root can set up
+    mode_t folderMode;
+  };
+  const std::vector<Case> cases{
+      {"a writable file in a folder we may not write", false, 0555},
+      {"somebody else's writable file, in a folder we may write", true, 0777},
+  };
+  for (const Case& c : cases) {
+    if (c.root && geteuid() != 0) continue;
+    TempFolder folder;
+    fs::create_directory(folder.at("dir"));
+    const std::string path = folder.file("dir/file.txt", "old");
+    chmod(path.c_str(), 0666);
+    const Owner before = ownerOf(path);
+    chmod(folder.at("").c_str(), 0755);
+    chmod(folder.at("dir").c_str(), c.folderMode);
+    EXPECT_TRUE(runUnprivileged([&] { writeFileAtomically(path, "new contents"); })) << c.what;
+    chmod(folder.at("dir").c_str(), 0755);
+    EXPECT_EQ(TempFolder::contentsOf(path), "new contents") << c.what;
+    EXPECT_TRUE(ownerOf(path) == before) << c.what;
+    EXPECT_EQ(modeOf(path), 0666u) << c.what;
+    EXPECT_EQ(entriesIn(folder.at("dir")), 1u) << c.what << ": a temporary file was left behind";
+  }
+}
+
+TEST(WriteFileAtomically, KeepsTheOwnerOfAFileItMayGiveAway) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may own a file for somebody else";
+  TempFolder folder;
+  const std::string path = folder.file("theirs.txt", "old");
+  ASSERT_EQ(chown(path.c_str(), 1234, 4321), 0);
+  writeFileAtomically(path, "new");
+  EXPECT_EQ(TempFolder::contentsOf(path), "new");
+  EXPECT_TRUE(ownerOf(path) == (Owner{1234, 4321}));
+}
+
+TEST(ReadDirectory, LeavesOutNamesThatAreNotUtf8) {
+  TempFolder folder;
+  folder.file("caf\xE9.txt", "latin-1 name");
+  folder.file("caf\xC3\xA9.txt", "utf-8 name");
+  folder.file("plain.txt", "");
+  std::vector<std::string> names;
+  for (const DirEntry& e : readDirectory(folder.at(""))) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\xC3\xA9.txt", "plain.txt"}));
 }
 
 TEST(ReadDirectory, TellsFilesFoldersAndLinksApart) {

@@ -1,9 +1,13 @@
 #include "shell/core/fs_scope.h"
 
+#include "shell/core/file_operations.h"
+#include "error_text.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -16,6 +20,7 @@ namespace fs = std::filesystem;
 using tovren::config::AccessGrants;
 using tovren::config::ScopeRule;
 using tovren::shell::FsScope;
+using tovren::shell::outsideScopeText;
 
 struct Case {
   const char* what;
@@ -143,6 +148,58 @@ TEST(FsScopePatterns, OnlyPathsAndEverythingBelowAreUnderstood) {
   for (const char* pattern : {"$HOME/*.txt", "$HOME/?", "/tmp/[ab]", "$HOME/**/x"}) {
     EXPECT_THROW(FsScope({ScopeRule{pattern}}, "/tmp"), std::invalid_argument) << pattern;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using tovren::testing::errorOf;
+
+TEST_F(FsScopeTest, WorkGoesWhereTheCheckResolvedEvenIfALinkIsSwappedAfterIt) {
+  const FsScope scope = grantedScope();
+  fs::create_directory_symlink(at("home/sub"), at("home/swapped"));
+  const std::string resolved = scope.resolve(at("home/swapped/deep.txt"));
+  EXPECT_EQ(resolved, fs::canonical(at("home/sub/deep.txt")).string());
+  // Between check and work the link is turned to lead outside.
+  fs::remove(at("home/swapped"));
+  fs::create_directory_symlink(at("outside"), at("home/swapped"));
+  std::ofstream(resolved) << "written";
+  EXPECT_EQ(tovren::shell::readTextFile(resolved), "written");
+  std::ifstream secret(at("outside/secret.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "x");
+  EXPECT_FALSE(fs::exists(at("outside/deep.txt")));
+}
+
+TEST_F(FsScopeTest, ResolveAnswersTheRealPathOrRefuses) {
+  const FsScope scope = grantedScope();
+  const std::string home = fs::canonical(at("home")).string();
+  EXPECT_EQ(scope.resolve(at("home/sub/../notes.txt")), home + "/notes.txt");
+  EXPECT_EQ(scope.resolve(at("home/new/file.txt")), home + "/new/file.txt");
+  for (const std::string& path : {at("home/link/secret.txt"), at("outside/secret.txt"), at("home/dangling"),
+                                  std::string("relative.txt")}) {
+    EXPECT_EQ(errorOf([&] { scope.resolve(path); }), outsideScopeText(path)) << path;
+  }
+}
+
+TEST_F(FsScopeTest, AnEntryIsJudgedAsItselfNotAsWhatItLeadsTo) {
+  const FsScope scope = grantedScope();
+  const std::string home = fs::canonical(at("home")).string();
+  const std::vector<std::pair<std::string, std::string>> admitted{
+      {at("home/link"), home + "/link"},  // leads outside, but the link itself lies inside
+      {at("home/link/"), home + "/link"},
+      {at("home/dangling"), home + "/dangling"},
+      {at("home/sub/deep.txt"), home + "/sub/deep.txt"},
+  };
+  for (const auto& [path, entry] : admitted) EXPECT_EQ(scope.resolveEntry(path), entry) << path;
+  for (const std::string& path : {at("home/link/secret.txt"), at("outside/secret.txt"), at("home/sub/.."),
+                                  at("home/."), std::string("/"), std::string("notes.txt")}) {
+    EXPECT_EQ(errorOf([&] { scope.resolveEntry(path); }), outsideScopeText(path)) << path;
+  }
+  // Removing the link takes the link, never what it leads to.
+  tovren::shell::removePath(scope.resolveEntry(at("home/link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(at("home/link"))));
+  EXPECT_TRUE(fs::exists(at("outside/secret.txt")));
 }
 
 }  // namespace

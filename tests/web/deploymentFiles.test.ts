@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import committed from '../../config/deployment.json';
 import { deploymentFiles, type DeploymentSettings } from '../../deploy/deploymentFiles';
+import settingCases from '../fixtures/deployment-setting-cases.json';
 
 const fingerprint = (last: string) =>
   'AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:89:AB:CD:EF:01:23:45:67:' + last;
@@ -138,4 +139,14 @@ describe('deploymentFiles', () => {
   ])('refuses %s', (_what, change) => {
     expect(() => deploymentFiles({ ...settings, ...change })).toThrow(/deployment setting/);
   });
+
+  // The host checks the same settings when it is built; both checks answer this one table alike.
+  it.each(settingCases.map((c) => [c.setting, c.value, c.valid] as const))(
+    'agrees with the host on %s %j (well-formed: %s)',
+    (setting, value, valid) => {
+      const build = () => deploymentFiles({ ...settings, [setting]: value });
+      if (valid) expect(build).not.toThrow();
+      else expect(build).toThrow(/deployment setting/);
+    },
+  );
 });

@@ -99,6 +99,16 @@ std::string writeTarget(const std::string& path) {
   return resolved.get();
 }
 
+// Overwrites the file where it is: not atomic (a crash midway leaves it cut short), but it keeps
+// the file's owner, group and folder as they are. Only for what an atomic write cannot do.
+void writeInPlace(const std::string& target, const std::string& path, std::string_view contents) {
+  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (fd.get() < 0) throwFileError("cannot write", path, errno);
+  writeAll(fd.get(), contents, path);
+  if (::fsync(fd.get()) != 0) throwFileError("cannot write", path, errno);
+  if (const int error = fd.close()) throwFileError("cannot write", path, error);
+}
+
 void syncFolder(const std::string& folder) {
   // Makes the rename itself durable; a folder that cannot be synced still holds the new file.
   FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -152,6 +162,8 @@ void writeFileAtomically(const std::string& path, std::string_view contents) {
   if (replacing && ::access(target.c_str(), W_OK) != 0) throwFileError("cannot write", path, errno);
 
   const std::string folder = folderOf(target);
+  // A writable file in a folder we may not add to can only be written where it is.
+  if (replacing && ::access(folder.c_str(), W_OK) != 0) return writeInPlace(target, path, contents);
   TemporaryFile temporary{folder + "/.tovren-write-XXXXXX"};
   // A new file gets the usual permissions (0666 less the umask); a replaced one its own below.
   FileDescriptor fd(g_mkstemp_full(temporary.path.data(), O_WRONLY | O_CLOEXEC, replacing ? 0600 : 0666));
@@ -161,9 +173,12 @@ void writeFileAtomically(const std::string& path, std::string_view contents) {
   }
   if (replacing) {
     if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) throwFileError("cannot write", path, errno);
-    // Only a privileged process may give the file back to another owner; otherwise it stays ours.
-    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
-      throwFileError("cannot write", path, errno);
+    // Only a privileged process may give a file to another owner (or to a group it is not in).
+    // A replacement that cannot keep them would hand the file to us, so it is written in place.
+    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
+      if (errno != EPERM) throwFileError("cannot write", path, errno);
+      return writeInPlace(target, path, contents);
+    }
   }
   writeAll(fd.get(), contents, path);
   if (::fsync(fd.get()) != 0) throwFileError("cannot write", path, errno);
@@ -186,6 +201,9 @@ std::vector<DirEntry> readDirectory(const std::string& path) {
     }
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    // The page holds names as text: a name that is not UTF-8 would reach it with replacement
+    // characters, and that spelling names no file, so the entry could be neither read nor removed.
+    if (!isStrictUtf8(name)) continue;
     const std::string full = path + (path.ends_with('/') ? "" : "/") + name;
     DirEntry listed{.name = name};
     struct stat info {};

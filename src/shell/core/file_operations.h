@@ -49,11 +49,14 @@ std::string readRegularFile(const std::string& path);
 
 // Replaces the whole file so that it holds either the old or the new contents,
 // never a mix: a temporary file in the same folder, flushed to disk, renamed
-// over the old one. An existing file keeps its permissions, and a symlink
-// keeps leading to the file it names.
+// over the old one. An existing file keeps its permissions, owner and group,
+// and a symlink keeps leading to the file it names. Where that cannot be (a
+// writable file in a folder we may not write, or an owner or group we may not
+// give a file), the file is overwritten in place instead.
 void writeFileAtomically(const std::string& path, std::string_view contents);
 
-// The entries of a folder, sorted by name, "." and ".." left out.
+// The entries of a folder, sorted by name, "." and ".." left out, and so are
+// names that are not UTF-8.
 std::vector<DirEntry> readDirectory(const std::string& path);
 
 // Removes a file, a symlink (not what it leads to) or an empty folder.

@@ -81,12 +81,33 @@ FsScope::FsScope(const std::vector<config::ScopeRule>& entries, const std::strin
   }
 }
 
+bool FsScope::admits(const std::string& canonical) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(rules_.begin(), rules_.end(), [&](const Rule& rule) { return rule.admits(canonical); });
+}
+
 bool FsScope::allows(const std::string& path) const {
   const std::optional<std::string> canonical = canonicalPath(path);
-  if (!canonical) return false;
-  std::lock_guard lock(mutex_);
-  return std::any_of(rules_.begin(), rules_.end(),
-                     [&](const Rule& rule) { return rule.admits(*canonical); });
+  return canonical && admits(*canonical);
+}
+
+std::string FsScope::resolve(const std::string& path) const {
+  const std::optional<std::string> canonical = canonicalPath(path);
+  if (!canonical || !admits(*canonical)) throw std::runtime_error(outsideScopeText(path));
+  return *canonical;
+}
+
+std::string FsScope::resolveEntry(const std::string& path) const {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::size_t slash = trimmed.rfind('/');
+  const std::string name = slash == std::string::npos ? "" : trimmed.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") throw std::runtime_error(outsideScopeText(path));
+  const std::optional<std::string> folder = canonicalPath(slash == 0 ? "/" : trimmed.substr(0, slash));
+  if (!folder) throw std::runtime_error(outsideScopeText(path));
+  const std::string entry = (*folder == "/" ? "" : *folder) + "/" + name;
+  if (!admits(entry)) throw std::runtime_error(outsideScopeText(path));
+  return entry;
 }
 
 std::string outsideScopeText(const std::string& path) {

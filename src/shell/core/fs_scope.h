@@ -23,6 +23,16 @@ class FsScope {
   // yet is judged by its nearest existing ancestor.
   bool allows(const std::string& path) const;
 
+  // Where `path` really leads, when that lies inside the scope; throws
+  // std::runtime_error otherwise. Work on the answer, never on `path` again:
+  // a link swapped after the check must not redirect the work.
+  std::string resolve(const std::string& path) const;
+
+  // The entry itself rather than what it leads to: its folder resolved, its
+  // own name kept. A link inside the scope is judged (and removed) as a link,
+  // wherever it points. Throws like resolve().
+  std::string resolveEntry(const std::string& path) const;
+
   // A picked folder admits itself and everything below it; a picked file
   // admits itself only.
   void allowPicked(const std::string& path, bool isDirectory);
@@ -33,6 +43,7 @@ class FsScope {
     bool below;        // true: strictly inside root; false: root itself
     bool admits(const std::string& canonicalPath) const;
   };
+  bool admits(const std::string& canonicalPath) const;
 
   mutable std::mutex mutex_;  // picks arrive on the main thread, checks anywhere
   std::vector<Rule> rules_;

@@ -7,6 +7,10 @@ namespace {
 
 class AppModule final : public Module {
  public:
+  std::vector<std::string> commands() const override {
+    return {"name", "version", "identifier", "supports_multiple_windows"};
+  }
+
   bool handle(std::string_view command, const Json&, const ReplyPtr& reply, CallContext& context) override {
     const auto& package = context.app.context().package;
     const auto& identity = context.app.context().config.identity;

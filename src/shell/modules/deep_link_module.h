@@ -14,6 +14,7 @@ class DeepLinkModule final : public Module {
  public:
   // Reads the desktop schemes from the module settings under "deep-link".
   void setup(App& app) override;
+  std::vector<std::string> commands() const override { return {"get_current"}; }
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override;
 
   // The configured desktop link schemes, in lower case.

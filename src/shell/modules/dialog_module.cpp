@@ -5,6 +5,8 @@
 #include "shell/start_scripts.h"
 #include "shell/window.h"
 
+#include "shell/core/file_operations.h"
+
 #ifdef TOVREN_TEST_HOOKS
 #include "shell/core/dialog_answers.h"
 #endif
@@ -46,6 +48,9 @@ void connectWithData(gpointer instance, const char* signal, GCallback callback, 
 // What the user picked joins the fs scope until the program ends, then goes to the page:
 // null when nothing was picked, a list for a multiple pick, else the one path.
 void answerPick(App& app, Reply& reply, const Pick& pick, const std::vector<std::string>& paths) {
+  // The page would get replacement characters instead, a spelling that names no file.
+  for (const std::string& path : paths)
+    if (!isStrictUtf8(path)) return reply.reject("cannot use the picked path: its name is not valid UTF-8");
   for (const std::string& path : paths) app.fsScope().allowPicked(path, pick.directory);
   if (paths.empty())
     reply.resolve(nullptr);
@@ -145,13 +150,14 @@ class DialogModule final : public Module {
     const char* file = g_getenv("TOVREN_TEST_DIALOG_ANSWERS");
     if (!file) return;
     gchar* text = nullptr;
-    GError* error = nullptr;
-    if (!g_file_get_contents(file, &text, nullptr, &error)) {
+    GError* failure = nullptr;
+    const bool read = g_file_get_contents(file, &text, nullptr, &failure);
+    const GOwned<GError, g_error_free> error(failure);
+    const GCharPtr owned(text);
+    if (!read) {
       scriptError_ = std::string("cannot read the dialog answers: ") + error->message;
-      g_error_free(error);
       return;
     }
-    GCharPtr owned(text);
     try {
       answers_ = DialogAnswers::parse(owned.get());
     } catch (const std::exception& failure) {
@@ -159,6 +165,8 @@ class DialogModule final : public Module {
     }
   }
 #endif
+
+  std::vector<std::string> commands() const override { return {"open", "save", "confirm", "message"}; }
 
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
     App& app = context.app;

@@ -17,11 +17,13 @@ std::int64_t requireCallback(const Json& args) {
 // Each listening page callback gets the payloads of its event from the host.
 class EventModule final : public Module {
  public:
+  std::vector<std::string> commands() const override { return {"listen", "unlisten", "emit", "emit_to"}; }
+
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
     if (command == "listen") {
-      context.app.addListener(context.windowLabel, requireString(args, "event"), requireCallback(args));
+      context.app.listeners().add(context.windowLabel, requireString(args, "event"), requireCallback(args));
     } else if (command == "unlisten") {
-      context.app.removeListener(context.windowLabel, requireString(args, "event"), requireCallback(args));
+      context.app.listeners().remove(context.windowLabel, requireString(args, "event"), requireCallback(args));
     } else if (command == "emit") {
       context.app.emit(requireString(args, "event"), args.value("payload", Json()));
     } else if (command == "emit_to") {

@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "shell/app.h"
 #include "shell/core/file_operations.h"
 #include "shell/core/line_reader.h"
+#include "shell/core/pending_work.h"
 #include "shell/gobject_ptr.h"
 #include "shell/modules/arguments.h"
 #include "shell/modules/modules.h"
@@ -36,6 +38,8 @@ void runJob(GTask* task, gpointer, gpointer data, GCancellable*) {
   } catch (const std::exception& failure) {
     job->error = failure.what();
   }
+  // Done with the disk: this lets go of the work's hold on quitting, which may already be waiting.
+  job->work = nullptr;
   g_task_return_boolean(task, TRUE);
 }
 
@@ -116,12 +120,22 @@ std::uint64_t requireReaderId(const Json& args) {
 
 class FsModule final : public Module {
  public:
+  std::vector<std::string> commands() const override {
+    return {"read_text_file", "read_file",    "write_text_file",      "read_dir",
+            "remove",         "exists",       "mkdir",                "read_text_file_lines",
+            "read_text_file_lines_next"};
+  }
+
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
     std::optional<Work> work = workFor(command, args, context.app.fsScope());
     if (!work) return false;
     answerInBackground(reply, std::move(*work));
     return true;
   }
+
+  // Closing the window must not cut a save short: that would lose it and leave its temporary
+  // file behind. Reads are not waited for.
+  void beforeExit() override { changes_->waitUntilDone(); }
 
  private:
   // Arguments are read here, on the main thread, so a bad call fails before any work starts.
@@ -131,10 +145,11 @@ class FsModule final : public Module {
     if (command == "read_file")
       return onPath(scope, args, [](const std::string& path) { return Json(readFileBytes(path)); });
     if (command == "write_text_file") {
-      return onPath(scope, args, [contents = requireString(args, "contents")](const std::string& path) {
+      return change(onPath(scope, args, [contents = requireString(args, "contents")](const std::string& path) {
+        testWriteDelay();
         writeFileAtomically(path, contents);
         return Json();
-      });
+      }));
     }
     if (command == "read_dir") {
       return onPath(scope, args, [](const std::string& path) {
@@ -144,17 +159,18 @@ class FsModule final : public Module {
       });
     }
     if (command == "remove") {
-      return onPath(scope, args, [](const std::string& path) {
-        removePath(path);
+      // The entry itself is judged and removed: a link goes, not what it leads to.
+      return change([&scope, path = requireString(args, "path")] {
+        removePath(scope.resolveEntry(path));
         return Json();
       });
     }
     if (command == "exists") return onPath(scope, args, [](const std::string& path) { return Json(pathExists(path)); });
     if (command == "mkdir") {
-      return onPath(scope, args, [recursive = optionalBool(args, "recursive")](const std::string& path) {
+      return change(onPath(scope, args, [recursive = optionalBool(args, "recursive")](const std::string& path) {
         makeDirectory(path, recursive);
         return Json();
-      });
+      }));
     }
     if (command == "read_text_file_lines")
       return onPath(scope, args, [readers = readers_](const std::string& path) { return readers->open(path); });
@@ -163,15 +179,32 @@ class FsModule final : public Module {
     return std::nullopt;
   }
 
-  // The scope is checked on the worker, right before the disk is touched.
+  // The scope is checked on the worker, right before the disk is touched, and the work is done
+  // on the path the check resolved.
   static Work onPath(FsScope& scope, const Json& args, std::function<Json(const std::string&)> operation) {
     return [&scope, path = requireString(args, "path"), operation = std::move(operation)] {
-      if (!scope.allows(path)) throw std::runtime_error(outsideScopeText(path));
-      return operation(path);
+      return operation(scope.resolve(path));
     };
   }
 
+  // Work that quitting waits for; counted from the moment it is asked for.
+  Work change(Work work) {
+    return [ticket = std::make_shared<PendingWork::Ticket>(changes_->begin()), work = std::move(work)] {
+      return work();
+    };
+  }
+
+#ifdef TOVREN_TEST_HOOKS
+  // Tests slow writes down to close the window while one is under way.
+  static void testWriteDelay() {
+    if (const char* ms = g_getenv("TOVREN_TEST_WRITE_DELAY_MS")) g_usleep(std::strtoul(ms, nullptr, 10) * 1000);
+  }
+#else
+  static void testWriteDelay() {}
+#endif
+
   std::shared_ptr<LineReaders> readers_ = std::make_shared<LineReaders>();
+  std::shared_ptr<PendingWork> changes_ = std::make_shared<PendingWork>();
 };
 
 }  // namespace

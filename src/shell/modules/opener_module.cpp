@@ -18,18 +18,20 @@ std::string refusal(const std::string& url, const config::AccessGrants& grants) 
 
 void onLaunched(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<ReplyPtr> reply(static_cast<ReplyPtr*>(data));
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+  GError* failure = nullptr;
+  const bool launched = g_app_info_launch_default_for_uri_finish(result, &failure);
+  const GOwned<GError, g_error_free> error(failure);
+  if (launched)
     (*reply)->resolve(nullptr);
-  } else {
+  else
     (*reply)->reject(std::string("cannot open the URL: ") + error->message);
-    g_error_free(error);
-  }
 }
 
 // Hands URLs to the desktop's default handler, never to a command line.
 class OpenerModule final : public Module {
  public:
+  std::vector<std::string> commands() const override { return {"open_url", "reveal_item_in_dir"}; }
+
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
     if (command == "reveal_item_in_dir") {
       reply->reject("reveal_item_in_dir is not supported");

@@ -4,9 +4,10 @@ namespace tovren::shell::modules {
 
 namespace {
 
-// A registered module whose commands are not offered yet.
+// Placeholder until second-launch hand-over lands: single-instance does nothing yet and never calls back.
 class CommandlessModule final : public Module {
  public:
+  std::vector<std::string> commands() const override { return {}; }
   bool handle(std::string_view, const Json&, const ReplyPtr&, CallContext&) override { return false; }
 };
 

@@ -1,9 +1,12 @@
 // The page side of the script bridge: commands out, callbacks in.
 (() => {
   'use strict';
-  if (window.__TOVREN_INTERNALS__) return;
+  if (window.__TOVREN_INTERNALS__ || location.protocol !== 'app:' || location.host !== 'localhost') return;
   const handler = window.webkit.messageHandlers.tovren;
-  const ipc = (message) => handler.postMessage(message);
+  // The host answers only messages that carry this run's key, which no other page or frame knows.
+  const key = __TOVREN_RUN_KEY__;
+  const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+  const ipc = (message) => handler.postMessage(isRecord(message) ? { ...message, key } : message);
   const errorText = (e) => (typeof e === 'string' ? e : e && e.message ? e.message : String(e));
   const callbacks = new Map();
   let nextCallbackId = 1;

@@ -27,8 +27,8 @@ describe('the desktop host', () => {
         const js = await fetch(script);
         const inline = document.createElement('script');
         inline.textContent = 'window.__inlineRan = true';
+        // An inline script that is allowed runs as it is inserted.
         document.body.appendChild(inline);
-        await new Promise((r) => setTimeout(r, 50));
         done({ html: page.headers.get('content-security-policy'), js: js.headers.get('content-security-policy'),
                inlineRan: window.__inlineRan === true });
       })().catch((e) => done({ error: String(e) }));
@@ -73,13 +73,18 @@ describe('host events', () => {
       const got = [];
       const a = t.registerCallback((p) => got.push(['a', p]));
       const b = t.registerCallback((p) => got.push(['b', p]));
+      // Events arrive in the order they are raised, so the last one comes after any stray one.
+      let last;
+      const lastArrived = new Promise((resolve) => (last = t.registerCallback(resolve)));
       (async () => {
         await t.invoke('plugin:event|listen', { event: 'ping', handler: a });
         await t.invoke('plugin:event|listen', { event: 'other', handler: b });
+        await t.invoke('plugin:event|listen', { event: 'last', handler: last });
         await t.invoke('plugin:event|emit', { event: 'ping', payload: { n: 1 } });
         await t.invoke('plugin:event|unlisten', { event: 'ping', handler: a });
         await t.invoke('plugin:event|emit', { event: 'ping', payload: { n: 2 } });
-        await new Promise((r) => setTimeout(r, 200));
+        await t.invoke('plugin:event|emit', { event: 'last', payload: null });
+        await lastArrived;
         done(got);
       })().catch((e) => done([String(e)]));
     `);

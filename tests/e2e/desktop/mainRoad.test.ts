@@ -5,7 +5,6 @@ import { Keys, useHost, type Element } from './webdriver';
 
 const GHOST = '.cm-tovren-ghost-text';
 const JUMP_HINT = '.cm-tovren-jump-hint';
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 describe('main road in the desktop window', () => {
   const host = useHost();
@@ -66,11 +65,10 @@ describe('main road in the desktop window', () => {
     expect(await count('[role=dialog][aria-label="Command palette"]')).toBe(0);
   });
 
-  it('Ctrl+N opens a new untitled tab, and what was typed 100 ms before a tab switch stays', async () => {
+  it('Ctrl+N opens a new untitled tab, and what was typed right before a tab switch stays', async () => {
     await session().chord(Keys.Control, 'n');
     expect(await tabLabels()).toEqual(['predict.ts', 'untitled-1']);
     await session().type('hello');
-    await sleep(100);
     await session().click(await tab('predict.ts'));
     expect(await text('.tv-status .tv-lang-trigger')).toBe('TS · auto');
     await session().click(await tab('untitled-1'));

@@ -4,6 +4,12 @@ import { startHostedService } from '../../servers/hostedService.mjs';
 import { DEFAULT_MODEL_RESPONSE, startModelServer } from '../../servers/modelServer.mjs';
 import { Keys, useHost, waitForPage } from './webdriver';
 
+async function until(condition: () => boolean, what: string, timeoutMs = 15_000): Promise<void> {
+  for (const deadline = Date.now() + timeoutMs; !condition(); await new Promise((r) => setTimeout(r, 50))) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+  }
+}
+
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
 
 describe('prediction through the local model server', () => {
@@ -37,9 +43,15 @@ describe('prediction through the local model server', () => {
     // The first prediction of a run starts the settings load and is answered offline.
     await session.type('\nconst answer =');
     const settingsLoaded = () => service.requests.some((r) => r.method === 'GET' && r.path === '/api/ai/config');
-    for (let i = 0; i < 100 && !settingsLoaded(); i++) await new Promise((r) => setTimeout(r, 100));
-    await new Promise((r) => setTimeout(r, 300));
+    await until(settingsLoaded, 'the prediction settings to be asked for');
+    // Once the page has taken the settings in, the next edit asks the model server. Until then an
+    // edit is answered offline, so the space is typed again until the server is asked.
+    const asked = () => model.requests.some((r) => r.path === '/api/generate');
     await session.type(' ');
+    for (const deadline = Date.now() + 15_000; !(await until(asked, 'the model server', 1_000).then(() => true, () => false)); ) {
+      if (Date.now() > deadline) throw new Error('timed out waiting for the model server to be asked');
+      await session.pressKeys(Keys.Backspace, ' ');
+    }
 
     const ghost = await session.waitFor<string>(
       'const g = document.querySelector(".cm-tovren-ghost-text"); return g && g.textContent',

@@ -12,6 +12,10 @@ describe('fatal start-up failures', () => {
     ['the configuration thread cannot start', { TOVREN_TEST_STARTUP_FAILURE: 'thread' }, /^unable to create thread with 8MiB stack: .+\n$/],
     ['the context constructor fails', { TOVREN_TEST_STARTUP_FAILURE: 'context' },
       /^thread 'tovren-context' failed: .+\nthe generated application context failed during creation\n$/],
+    ['the context constructor throws what is not an exception', { TOVREN_TEST_STARTUP_FAILURE: 'context-throw' },
+      /^thread 'tovren-context' failed: an unknown error was thrown\nthe generated application context failed during creation\n$/],
+    ['building the application throws', { TOVREN_TEST_STARTUP_FAILURE: 'build' },
+      /^error while running Tovren: test hook: building the application failed\n$/],
     ['the application cannot be built (no display)', { DISPLAY: '', WAYLAND_DISPLAY: '' },
       /^error while running Tovren: cannot open display: *\n$/],
   ])('exits 101 when %s', (_what, env, message) => {

@@ -45,6 +45,14 @@ describe('web road', () => {
     await page.getByRole('heading', { name: 'Sign in to Tovren' }).waitFor();
     expect(await page.evaluate(() => document.documentElement.dataset.platform)).toBe('web');
     expect(meRequests()).toBe(1);
+    // The entry names its files relative to itself, and "/app" still finds them.
+    const sources = await page.evaluate(() =>
+      [...document.querySelectorAll('script[src], link[rel="stylesheet"][href^="."], link[rel="stylesheet"][href^="/"]')].map(
+        (element) => element.getAttribute('src') ?? element.getAttribute('href'),
+      ),
+    );
+    expect(sources.length).toBeGreaterThan(1);
+    for (const source of sources) expect(source).toMatch(/^\.\/assets\//);
   });
 
   it('keeps a join code from the address, cleans the address and shows the viewer', async () => {
