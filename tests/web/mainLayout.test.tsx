@@ -54,7 +54,7 @@ describe('main layout', () => {
   });
 
   it.each<['diff' | 'devices', { explorer: boolean; heading: string }]>([
-    ['diff', { explorer: true, heading: 'Changes' }],
+    ['diff', { explorer: true, heading: 'CLOUD HISTORY' }],
     ['devices', { explorer: false, heading: 'Sync' }],
   ])('the %s view loads behind a spinner, without the status bar', async (view, { explorer, heading }) => {
     await mountLayout(1200);

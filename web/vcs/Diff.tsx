@@ -1,10 +1,139 @@
-// The Changes view, loaded on first use. Its file list and diff are not part of the build yet.
-import '../shell/placeholders.css';
+// The Changes view, loaded on first use: the changed files of git or of the local history, the
+// chosen file's diff with its hunk navigator, and in git mode the commit box.
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { buffers, diffLayout, dirtyPaths, narrow, openedFolder } from '../shell/store';
+import { ChangesSidebar } from './ChangesSidebar';
+import { gitRows, localPair, localRows, NO_DIFF, pairDiff, rowCounts, totals, wrapIndex, type ChangeRow, type DiffSource, type PairDiff } from './changeRows';
+import { DiffFooter } from './DiffFooter';
+import { DiffHeader } from './DiffHeader';
+import { DiffLabels } from './DiffLabels';
+import { DiffLines } from './DiffLines';
+import { gitCapabilities, gitDiffFile, gitStatus, refreshGitStatus, repoRoot, selectedGitFile } from './git';
+import './changes.css';
+
+/** A counter per kind of asynchronous work: an answer lands only while its ticket is the newest. */
+function useTickets() {
+  const newest = useRef(0);
+  useEffect(
+    () => () => {
+      newest.current = -1;
+    },
+    [],
+  );
+  return {
+    take: () => (newest.current < 0 ? -1 : ++newest.current),
+    current: (ticket: number) => ticket >= 0 && ticket === newest.current,
+  };
+}
+
+function summedLength(texts: ReadonlyMap<string, string>): number {
+  let length = 0;
+  for (const text of texts.values()) length += text.length;
+  return length;
+}
 
 export default function DiffView() {
+  const status = gitStatus.value;
+  const mode: DiffSource = gitCapabilities().git && status !== null ? 'git' : 'cloud';
+  const texts = buffers.value;
+  const dirty = dirtyPaths.value;
+  const isNarrow = narrow.value;
+  const layout = isNarrow ? 'inline' : diffLayout.value;
+
+  const [local, setLocal] = useState<ChangeRow[]>([]);
+  // The rows and hunks are computed with the pair, once, never per render.
+  const [compared, setCompared] = useState<PairDiff>(NO_DIFF);
+  const [hunk, setHunk] = useState(0);
+  const rowsArea = useRef<HTMLDivElement>(null);
+  const rowBuild = useTickets();
+  const pairLoad = useTickets();
+
+  useEffect(() => void refreshGitStatus(), []);
+
+  useEffect(() => {
+    if (mode !== 'cloud') return;
+    const ticket = rowBuild.take();
+    void Promise.resolve().then(() => {
+      if (!rowBuild.current(ticket)) return;
+      const built = localRows(dirtyPaths.value, buffers.value, openedFolder.value);
+      if (rowBuild.current(ticket)) setLocal(built);
+    });
+  }, [mode, texts.size, dirty.size]);
+
+  const rows = mode === 'git' && status ? gitRows(status) : local;
+  const wanted = selectedGitFile.value;
+  const selectedRow = rows.find((row) => row.path === wanted) ?? rows[0] ?? null;
+  const selected = selectedRow?.path ?? null;
+
+  useEffect(() => {
+    const ticket = pairLoad.take();
+    if (selected === null || (mode === 'git' && !repoRoot.value)) {
+      setCompared(NO_DIFF);
+      return;
+    }
+    if (mode === 'cloud') {
+      setCompared(pairDiff(localPair(selected, buffers.value)));
+      return;
+    }
+    void gitDiffFile(repoRoot.value!, selected).then((pair) => {
+      if (pairLoad.current(ticket)) setCompared(pairDiff(pair));
+    });
+  }, [mode, selected, mode === 'git' ? status : summedLength(texts)]);
+
+  useEffect(() => setHunk(0), [selected, mode]);
+
+  const counts = useMemo(() => rowCounts(compared.rows), [compared]);
+  const header = mode === 'git' && selectedRow ? selectedRow : counts;
+  const lines = useMemo(() => <DiffLines rows={compared.rows} layout={layout} />, [compared, layout]);
+
+  function move(step: number) {
+    const count = compared.hunks.length;
+    if (count === 0) return;
+    const next = wrapIndex(hunk + step, count);
+    setHunk(next);
+    rowsArea.current
+      ?.querySelector(`[data-hunk-row="${compared.hunks[next]}"]`)
+      ?.scrollIntoView({ block: 'center', behavior: 'smooth' });
+  }
+
   return (
-    <section class="tv-view-placeholder">
-      <h2>Changes</h2>
+    <section class={`tv-changes${isNarrow ? ' tv-changes-narrow' : ''}`}>
+      <div class="tv-changes-body">
+        <ChangesSidebar mode={mode} status={status} rows={rows} selected={selected} onSelect={(path) => (selectedGitFile.value = path)} />
+        <div class="tv-diff-column">
+          <DiffHeader
+            label={selectedRow?.label ?? null}
+            layout={isNarrow ? null : layout}
+            onLayout={(value) => (diffLayout.value = value)}
+            added={header.added}
+            removed={header.removed}
+            hunk={hunk}
+            hunks={compared.hunks.length}
+            onMove={move}
+          />
+          <DiffLabels mode={mode} layout={layout} />
+          {compared.coarse && <div class="tv-diff-coarse">Large file: only the unchanged start and end are matched</div>}
+          <div class="tv-diff-rows mono" ref={rowsArea}>
+            {selected === null ? (
+              <div class="tv-diff-empty">
+                {mode === 'git'
+                  ? 'No changes to compare — the working tree is clean.'
+                  : 'Nothing to compare yet — edit or save a file to build local history.'}
+              </div>
+            ) : (
+              lines
+            )}
+          </div>
+        </div>
+      </div>
+      <DiffFooter
+        mode={mode}
+        branch={mode === 'git' && status ? status.branch : 'main'}
+        ahead={mode === 'git' && status ? status.ahead : 0}
+        behind={mode === 'git' && status ? status.behind : 0}
+        files={rows.length}
+        {...totals(rows)}
+      />
     </section>
   );
 }
