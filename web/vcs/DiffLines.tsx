@@ -10,16 +10,15 @@ type Side = 'old' | 'new';
 const SIGNS: Record<Side, string> = { old: '−', new: '+' };
 const STRONG: Record<Side, string> = { old: 'var(--del-strong)', new: 'var(--add-strong)' };
 
+/** A line's coloured tokens, neighbours of one colour joined, so a long file stays few nodes. */
 function Plain({ text }: { text: string }) {
-  return (
-    <>
-      {colorizeLine(text).map((token, i) => (
-        <span key={i} style={token.color ? { color: token.color } : undefined}>
-          {token.text}
-        </span>
-      ))}
-    </>
-  );
+  const runs: { text: string; color?: string }[] = [];
+  for (const token of colorizeLine(text)) {
+    const last = runs[runs.length - 1];
+    if (last && last.color === token.color) last.text += token.text;
+    else runs.push({ ...token });
+  }
+  return <>{runs.map((run, i) => (run.color ? <span key={i} style={{ color: run.color }}>{run.text}</span> : run.text))}</>;
 }
 
 function Emphasised({ spans }: { spans: StyledSpan[] }) {
