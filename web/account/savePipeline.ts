@@ -41,6 +41,11 @@ function writeToDisk(path: string, text: string): Promise<unknown> | null {
   );
 }
 
+/** Answers once every disk write queued so far has been answered or dropped. */
+export function diskWritesSettled(): Promise<void> {
+  return diskWrites.settled();
+}
+
 /**
  * The debounced save of an edited file, and the save of a restored version. The local steps are
  * done on return; the cloud save and the disk write are queued per path, each on its own, so a

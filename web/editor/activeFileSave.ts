@@ -1,6 +1,6 @@
 // The two ways the active file is saved on the user's word: the explicit save (Mod-S, and
 // Mod-Shift-S for a new target) and the restore of a version from its history.
-import { contentOf, persistFile, storeSavedText } from '../account/savePipeline';
+import { contentOf, diskWritesSettled, persistFile, storeSavedText } from '../account/savePipeline';
 import { saveFile, saveFileAs } from '../shell/files';
 import { displayName } from '../shell/paths';
 import { isReadOnlySessionFile } from '../account/collabSession';
@@ -16,6 +16,9 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
   const path = activePath.peek();
   const editor = currentEditor.peek();
   const text = editor ? editor.state.doc.toString() : contentOf(path);
+  // A debounced write of older text still under way would otherwise land after this one. Not
+  // before a pick: the browser grants its picker only right after the key press.
+  if (!saveAs) await diskWritesSettled();
   const record = getFileRecord(path);
   let saved;
   try {
