@@ -22,6 +22,7 @@ import {
   setJumpHint,
   showGhostText,
 } from './ghostText';
+import { markFirstEditorPaint } from './firstPaintMark';
 import { findJumpTarget } from './heuristics';
 import { detectLanguage, type LanguageId } from './languages';
 import { requestPrediction } from './prediction';
@@ -189,6 +190,7 @@ export function createEditor({ parent, doc, language, onCursor, onDocChange }: E
   });
   compartmentsOf.set(view, compartments);
   timerCancels.set(view, timers.cancel);
+  markFirstEditorPaint();
   return view;
 }
 
