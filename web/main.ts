@@ -1,9 +1,10 @@
 // Start-up: the platform is decided, the store applies the saved theme and accent,
-// the shells start loading the user, and the root component renders.
+// the shells start taking links and loading the user, and the root component renders.
 import './styles.css';
 import { h, render } from 'preact';
 import { isMobileShell, isWeb, platformKind } from './shell/platform';
 import './shell/store';
+import { initDeepLinks } from './account/deepLinks';
 import { loadCurrentUser } from './account/service';
 import { AppRoot } from './shell/AppRoot';
 
@@ -15,7 +16,10 @@ document.documentElement.setAttribute('data-platform', platformKind);
 if (isMobileShell) document.querySelector('meta[name="viewport"]')?.setAttribute('content', ZOOM_LOCKED);
 
 // On the web the root asks for the user itself, once it has kept any join code.
-if (!isWeb) void loadCurrentUser();
+if (!isWeb) {
+  void initDeepLinks();
+  void loadCurrentUser();
+}
 
 const root = document.getElementById('root');
 if (root) render(h(AppRoot, null), root);

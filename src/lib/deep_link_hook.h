@@ -7,7 +7,7 @@
 
 namespace tovren::lib {
 
-// Placeholder until link-scheme registration lands: the start-up hook registers nothing yet.
+// Start-up hook: registers the configured link schemes for the current user. Never fails.
 std::optional<std::string> register_deep_link_schemes(shell::App& app);
 
 }  // namespace tovren::lib

@@ -1,6 +1,7 @@
 #include "shell/builder.h"
 
 #include "shell/app.h"
+#include "shell/core/deep_link_rule.h"
 #include "shell/gobject_ptr.h"
 
 #include <gtk/gtk.h>
@@ -18,7 +19,7 @@ Builder Builder::defaults(int argc, char** argv) {
   builder.options_.workingDirectory = cwd.get();
   builder.options_.automation =
       std::find(builder.options_.arguments.begin() + std::min(argc, 1), builder.options_.arguments.end(),
-                "--automation") != builder.options_.arguments.end();
+                kAutomationFlag) != builder.options_.arguments.end();
   return builder;
 }
 

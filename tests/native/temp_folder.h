@@ -25,6 +25,7 @@ class TempFolder {
     std::filesystem::remove_all(root_, ignored);
   }
 
+  std::string root() const { return root_.string(); }
   std::string at(const std::string& relative) const { return (root_ / relative).string(); }
 
   // Writes `bytes` to the file at `relative` and answers its path.

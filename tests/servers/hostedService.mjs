@@ -2,6 +2,7 @@
 // web app on the same origin. Runnable alone: node tests/servers/hostedService.mjs --dist dist --port 0
 import { randomBytes } from 'node:crypto';
 import path from 'node:path';
+import { authRoutes } from './authRoutes.mjs';
 import { SHELL_ORIGIN, isMain, isObject, parseArgs, parseJson, runUntilSignal, startStandIn } from './http.mjs';
 import { RELAY_SECRET_ENV } from './relayToken.mjs';
 import { createShareStore } from './shareStore.mjs';
@@ -44,6 +45,7 @@ import { serveStatic } from './staticFiles.mjs';
  * @typedef {object} RouteContext
  * @property {LoggedRequest} request
  * @property {Account | undefined} account  undefined when the request carries no valid session
+ * @property {string | undefined} token  the session token the request carries, valid or not
  */
 
 /** @typedef {(ctx: RouteContext) => Answer} Route */
@@ -54,6 +56,9 @@ import { serveStatic } from './staticFiles.mjs';
 export const HOSTED_COMPLETION = 'fromHostedModel()';
 
 export const SESSION_COOKIE = 'tovren_session';
+
+/** The account that signing in with either provider signs in, unless a test names another. */
+export const SIGN_IN_USER = { name: 'Grace Hopper', email: 'grace@example.test', avatar_url: null };
 
 const PROVIDERS = ['local', 'ollama', 'anthropic', 'openai', 'hosted'];
 const KEYED_PROVIDERS = ['anthropic', 'openai'];
@@ -73,6 +78,15 @@ function hasKeysInOrder(value, allowed, required) {
 
 /** @param {string} error @returns {Answer} */
 const badRequest = (error) => ({ status: 400, body: { error } });
+
+/** @param {User} user @returns {Account} */
+const newAccount = (user) => ({
+  user,
+  ai: { provider: 'local', model: '', ollamaUrl: '' },
+  apiKeys: new Map(),
+  files: new Map(),
+  github: newGitHubLink(),
+});
 
 /** @param {Account} account */
 function aiSettings(account) {
@@ -290,13 +304,12 @@ const NO_STORE = { 'cache-control': 'no-store' };
 const allowedOrigin = (origin) => origin === SHELL_ORIGIN;
 
 /**
- * @param {{ distDir?: string; port?: number; relaySecret?: string }} [opts]
+ * @param {{ distDir?: string; port?: number; relaySecret?: string; signInUser?: User }} [opts]
  *   relaySecret: the secret that signs relay tokens, shared with the relay
  */
 export async function startHostedService(opts = {}) {
   const distDir = opts.distDir === undefined ? undefined : path.resolve(opts.distDir);
   const relaySecret = opts.relaySecret ?? randomBytes(24).toString('hex');
-  const routes = new Map([...ROUTES, ...shareRoutes(createShareStore(relaySecret))]);
   /** @type {Map<string, RouteOverride>} */
   const overrides = new Map();
   /** @type {Map<string, Account>} */
@@ -304,6 +317,27 @@ export async function startHostedService(opts = {}) {
   /** @type {AnswerHook | undefined} */
   let hook;
   let githubRefused = false;
+  /** @param {Account} account */
+  const openSession = (account) => {
+    const token = randomBytes(24).toString('hex');
+    sessions.set(token, account);
+    return token;
+  };
+  const signInAccount = newAccount(opts.signInUser ?? SIGN_IN_USER);
+  const accountRoutes = authRoutes({
+    sessionCookie: SESSION_COOKIE,
+    signIn: () => openSession(signInAccount),
+    endSession: (token) => void (token !== undefined && sessions.delete(token)),
+    deleteAccount: (account) => {
+      for (const [token, held] of sessions) if (held === account) sessions.delete(token);
+    },
+    wipeAccount: (account) => {
+      const fresh = newAccount(/** @type {Account} */ (account).user);
+      Object.assign(account, { ai: fresh.ai, apiKeys: fresh.apiKeys, files: fresh.files, github: fresh.github });
+    },
+  });
+  /** @type {Map<string, Route>} */
+  const routes = new Map([...ROUTES, ...shareRoutes(createShareStore(relaySecret)), ...accountRoutes]);
 
   /** @param {LoggedRequest} request @param {(ms: number) => Promise<void>} wait @returns {Promise<Answer>} */
   async function answerApi(request, wait) {
@@ -320,7 +354,7 @@ export async function startHostedService(opts = {}) {
     const route = routes.get(key);
     if (!route) return { status: 404, body: { error: 'not found' } };
     const token = sessionToken(request.headers);
-    return route({ request, account: token === undefined ? undefined : sessions.get(token) });
+    return route({ request, token, account: token === undefined ? undefined : sessions.get(token) });
   }
 
   /** @type {Parameters<typeof startStandIn>[0]['answer']} */
@@ -352,15 +386,11 @@ export async function startHostedService(opts = {}) {
     relaySecret,
     /** @param {User} user @returns {string} a token valid as the session cookie and as a bearer token */
     createSession(user) {
-      const token = randomBytes(24).toString('hex');
-      sessions.set(token, {
-        user,
-        ai: { provider: 'local', model: '', ollamaUrl: '' },
-        apiKeys: new Map(),
-        files: new Map(),
-        github: newGitHubLink(),
-      });
-      return token;
+      return openSession(newAccount(user));
+    },
+    /** @param {string} token @returns {User | undefined} the user the session token signs in */
+    userOf(token) {
+      return sessions.get(token)?.user;
     },
     /**
      * Runs before every answer but a preflight's: it may wait (to delay or reorder answers) and

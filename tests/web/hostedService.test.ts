@@ -4,7 +4,8 @@ import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { HOSTED_COMPLETION, SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
+import { challengeOf } from '../servers/authRoutes.mjs';
+import { HOSTED_COMPLETION, SESSION_COOKIE, SIGN_IN_USER, startHostedService } from '../servers/hostedService.mjs';
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 
@@ -69,6 +70,103 @@ describe('sessions', () => {
 
   it('offers both sign-in providers without a session', async () => {
     expect(await (await call('/api/auth/config')).json()).toEqual({ github: true, google: true });
+  });
+});
+
+describe('sign-in', () => {
+  const VERIFIER = 'dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk';
+
+  const start = (query: string, provider = 'github') => call(`/api/auth/${provider}${query}`, { redirect: 'manual' });
+
+  async function issueCode(verifier = VERIFIER): Promise<string> {
+    const response = await start(`?native=1&challenge=${challengeOf(verifier)}`);
+    expect(response.status).toBe(302);
+    const link = new URL(response.headers.get('location')!);
+    expect(link.protocol).toBe('tovren:');
+    expect([...link.searchParams.keys()]).toEqual(['code']);
+    return link.searchParams.get('code')!;
+  }
+
+  const exchange = (body: unknown) =>
+    call('/api/auth/exchange', { method: 'POST', headers: JSON_TYPE, body: JSON.stringify(body) });
+
+  const me = (sessionToken: string) => call('/api/me', { headers: { authorization: `Bearer ${sessionToken}` } });
+
+  it.each(['github', 'google'])('signs a browser in with %s by a session cookie and returns to the app', async (provider) => {
+    const response = await start('', provider);
+    expect(response.status).toBe(302);
+    expect(response.headers.get('location')).toBe('/app');
+    const cookie = response.headers.get('set-cookie')!;
+    expect(cookie).toMatch(new RegExp(`^${SESSION_COOKIE}=[^;]+; Path=/; HttpOnly`));
+    const answer = await call('/api/me', { headers: { cookie: cookie.split(';')[0] } });
+    expect(await answer.json()).toEqual(SIGN_IN_USER);
+  });
+
+  it.each([
+    ['no challenge', '?native=1'],
+    ['a challenge of the wrong length', '?native=1&challenge=abc'],
+    ['a challenge outside base64url', `?native=1&challenge=${'+'.repeat(43)}`],
+  ])('refuses a native sign-in with %s', async (_label, query) => {
+    expect((await start(query)).status).toBe(400);
+  });
+
+  it('knows only its two providers', async () => {
+    expect((await start('?native=1', 'gitlab')).status).toBe(404);
+  });
+
+  it('exchanges a code once, for the verifier of its challenge', async () => {
+    const code = await issueCode();
+    const answer = await exchange({ code, verifier: VERIFIER });
+    expect(answer.status).toBe(200);
+    const { token: issued } = (await answer.json()) as { token: string };
+    expect(await (await me(issued)).json()).toEqual(SIGN_IN_USER);
+    expect((await exchange({ code, verifier: VERIFIER })).status).toBe(400);
+  });
+
+  it.each([
+    ['another verifier', { verifier: 'M25iVXpKU3puUjFaYWg3T1NDTDQtcW1ROUY5YXlwalNoc0hh' }],
+    ['no verifier', { verifier: undefined }],
+  ])('refuses a code with %s and uses the code up', async (_label, { verifier }) => {
+    const code = await issueCode();
+    expect((await exchange({ code, verifier })).status).toBe(400);
+    expect((await exchange({ code, verifier: VERIFIER })).status).toBe(400);
+  });
+
+  it('refuses a code it never issued', async () => {
+    expect((await exchange({ code: 'made-up', verifier: VERIFIER })).status).toBe(400);
+  });
+});
+
+describe('sign-out and the account actions', () => {
+  const post = (pathname: string, sessionToken?: string) =>
+    call(pathname, { method: 'POST', headers: sessionToken ? { authorization: `Bearer ${sessionToken}` } : {} });
+  const me = (sessionToken: string) => call('/api/me', { headers: { authorization: `Bearer ${sessionToken}` } });
+
+  it('logout ends the session and clears the cookie, also without one', async () => {
+    const own = service.createSession(USER);
+    const response = await post('/api/logout', own);
+    expect(response.status).toBe(200);
+    expect(response.headers.get('set-cookie')).toContain(`${SESSION_COOKIE}=;`);
+    expect((await me(own)).status).toBe(401);
+    expect((await post('/api/logout')).status).toBe(200);
+  });
+
+  it('deletes an account with every session it has', async () => {
+    const first = service.createSession(USER);
+    expect((await post('/api/account/delete')).status).toBe(401);
+    expect((await post('/api/account/delete', first)).status).toBe(200);
+    expect((await me(first)).status).toBe(401);
+  });
+
+  it("wipes an account's data and keeps its session", async () => {
+    const own = service.createSession(USER);
+    const headers = { authorization: `Bearer ${own}`, ...JSON_TYPE };
+    await call('/api/ai/config', { method: 'PUT', headers, body: JSON.stringify({ provider: 'anthropic', apiKey: 'k' }) });
+    expect((await post('/api/account/wipe')).status).toBe(401);
+    expect((await post('/api/account/wipe', own)).status).toBe(200);
+    expect(await (await call('/api/ai/config', { headers })).json()).toEqual({
+      provider: 'local', model: '', ollamaUrl: '', hasKey: false,
+    });
   });
 });
 

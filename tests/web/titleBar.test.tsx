@@ -223,9 +223,12 @@ describe('account menu', () => {
     expect(host.querySelector('.tv-account-popover')!.textContent).toBe('Adaada@example.comSign out');
     await step(() => host.querySelector<HTMLElement>('.tv-popover-layer')!.click());
     expect(host.querySelector('.tv-account-popover')).toBeNull();
+    const logout = vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response(null, { status: 200 }));
     await step(() => pill.click());
     await step(() => button('Sign out').click());
-    expect(service.currentUser.value).toBeNull();
+    await vi.waitFor(() => expect(service.currentUser.value).toBeNull());
+    expect(logout).toHaveBeenCalledWith('/api/logout', expect.objectContaining({ method: 'POST' }));
+    await step(() => {});
     expect(host.querySelector('.tv-account')).toBeNull();
   });
 });

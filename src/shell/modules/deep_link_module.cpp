@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include "shell/app.h"
+#include "shell/core/deep_link_rule.h"
+#include "shell/core/scheme_registration.h"
 #include "shell/gobject_ptr.h"
 #include "shell/modules/modules.h"
 
@@ -31,17 +33,38 @@ std::vector<std::string> desktopSchemes(const Json& settings) {
 
 void DeepLinkModule::setup(App& app) {
   schemes_ = desktopSchemes(app.context().config.moduleSettings.value("deep-link", Json()));
+  // No page exists yet: the interface asks for this link when it starts.
+  handleArguments(app, app.options().arguments);
 }
 
 bool DeepLinkModule::handle(std::string_view command, const Json&, const ReplyPtr& reply, CallContext&) {
   if (command != "get_current") return false;
-  reply->resolve(current_ ? Json(*current_) : Json());
+  reply->resolve(current_ ? Json::array({*current_}) : Json());
   return true;
 }
 
-void DeepLinkModule::setCurrent(App& app, std::vector<std::string> urls) {
-  current_ = std::move(urls);
-  app.emit(kNewUrlEvent, *current_);
+void DeepLinkModule::handleArguments(App& app, const std::vector<std::string>& arguments) {
+  auto link = linkFromArguments(arguments, schemes_);
+  if (!link) return;
+  current_ = std::move(link);
+  app.emit(kNewUrlEvent, Json::array({*current_}));
+}
+
+std::optional<std::string> DeepLinkModule::registerSchemes(App& app) const {
+  GError* error = nullptr;
+  GCharPtr executable(g_file_read_link("/proc/self/exe", &error));
+  if (!executable.get()) {
+    std::string why = error->message;
+    g_error_free(error);
+    return "the program's path is unknown: " + why;
+  }
+  const auto& identity = app.context().config.identity;
+  return shell::registerSchemes({.executable = executable.get(),
+                                 .desktopId = identity.identifier + ".desktop",
+                                 .name = identity.productName,
+                                 .schemes = schemes_,
+                                 .dataHome = g_get_user_data_dir(),
+                                 .configHome = g_get_user_config_dir()});
 }
 
 std::unique_ptr<Module> deepLink() { return std::make_unique<DeepLinkModule>(); }

@@ -8,11 +8,12 @@
 
 namespace tovren::shell::modules {
 
-// Custom URL-scheme links: the links the program was started with or handed
-// later. Reached through App::module("deep-link").
+// Custom URL-scheme links: the link the program was started with or handed last, and the
+// schemes' registration for the current user. Reached through App::module("deep-link").
 class DeepLinkModule final : public Module {
  public:
-  // Reads the desktop schemes from the module settings under "deep-link".
+  // Reads the desktop schemes from the module settings under "deep-link", then takes the link
+  // of the process's own arguments.
   void setup(App& app) override;
   std::vector<std::string> commands() const override { return {"get_current"}; }
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override;
@@ -20,12 +21,16 @@ class DeepLinkModule final : public Module {
   // The configured desktop link schemes, in lower case.
   const std::vector<std::string>& schemes() const { return schemes_; }
 
-  // Makes `urls` the current links and raises "deep-link://new-url" with them in every page.
-  void setCurrent(App& app, std::vector<std::string> urls);
+  // When `arguments` (program path first) carry one link of the schemes, it becomes the current
+  // link and "deep-link://new-url" is raised with it in every page.
+  void handleArguments(App& app, const std::vector<std::string>& arguments);
+
+  // Makes the running program the current user's handler of the schemes; answers what failed.
+  std::optional<std::string> registerSchemes(App& app) const;
 
  private:
   std::vector<std::string> schemes_;
-  std::optional<std::vector<std::string>> current_;
+  std::optional<std::string> current_;
 };
 
 }  // namespace tovren::shell::modules

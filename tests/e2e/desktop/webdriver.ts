@@ -156,19 +156,29 @@ export interface Driver {
   stop(): Promise<void>;
 }
 
-/** Starts WebKitWebDriver and a session on the host with a temporary HOME. */
-export async function startHost(options: { env?: Record<string, string>; args?: string[] } = {}): Promise<Driver> {
-  const home = mkdtempSync(join(tmpdir(), 'tovren-home-'));
-  const port = await freePort();
-  const env = {
+/** The environment of a host start whose HOME and XDG folders all lie in `home`. */
+export function hostEnvironment(home: string, extra: Record<string, string> = {}): NodeJS.ProcessEnv {
+  return {
     ...process.env,
     HOME: home,
     XDG_DATA_HOME: join(home, '.local/share'),
     XDG_CONFIG_HOME: join(home, '.config'),
     XDG_CACHE_HOME: join(home, '.cache'),
     XDG_RUNTIME_DIR: home,
-    ...options.env,
+    ...extra,
   };
+}
+
+/**
+ * Starts WebKitWebDriver and a session on the host with a temporary HOME, or with `home` when
+ * given, which then outlives the host.
+ */
+export async function startHost(
+  options: { env?: Record<string, string>; args?: string[]; home?: string } = {},
+): Promise<Driver> {
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'tovren-home-'));
+  const port = await freePort();
+  const env = hostEnvironment(home, options.env);
   const driver: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore', detached: true });
   const base = `http://127.0.0.1:${port}`;
   const exited = new Promise<void>((resolve) => driver.once('exit', () => resolve()));
@@ -180,7 +190,7 @@ export async function startHost(options: { env?: Record<string, string>; args?: 
       // already gone
     }
     await Promise.race([exited, new Promise((r) => setTimeout(r, 5_000))]);
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    if (options.home === undefined) rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   };
   try {
     const until = Date.now() + 15_000;

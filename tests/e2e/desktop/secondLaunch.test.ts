@@ -1,0 +1,203 @@
+// Link-scheme registration and the second launch, on the real host: the desktop entry and its
+// default in mimeapps.list, a sign-in finished by a link that a later launch hands over, a later
+// launch without a link, a restart after the instance was killed, and two starts at once.
+import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, realpathSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { challengeOf } from '../../servers/authRoutes.mjs';
+import { SIGN_IN_USER, startHostedService } from '../../servers/hostedService.mjs';
+import { hostBinary, hostEnvironment, startHost, useHost, waitForPage, type Driver } from './webdriver';
+
+const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
+const ENTRY = '.local/share/applications/com.veldmark.tovren.desktop';
+const SOCKET = 'com.veldmark.tovren.sock';
+const EXIT_BOUND_MS = 20_000;
+
+type Service = Awaited<ReturnType<typeof startHostedService>>;
+
+/** Resolves with the exit status, or fails once the bound has passed. */
+function exitOf(child: ChildProcess, what: string, boundMs = EXIT_BOUND_MS): Promise<number | null> {
+  return new Promise((resolve, reject) => {
+    if (child.exitCode !== null) return resolve(child.exitCode);
+    const timer = setTimeout(() => reject(new Error(`${what} did not end within ${boundMs} ms`)), boundMs);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+  });
+}
+
+async function waitUntil(check: () => boolean, what: string, boundMs = 20_000): Promise<void> {
+  const until = Date.now() + boundMs;
+  while (!check()) {
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** A plain launch of the host, as the desktop starts it, with the folders of `home`. */
+function launch(home: string, args: string[], program = hostBinary()): ChildProcess {
+  return spawn(program, args, { env: hostEnvironment(home), stdio: 'ignore', detached: true });
+}
+
+/** Ends a launch that is still running, with everything it started. */
+function endLaunch(child: ChildProcess): void {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  try {
+    process.kill(-child.pid!, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+}
+
+/** The Exec value of a desktop entry split into its arguments by the Desktop Entry rules. */
+function execArguments(entry: string): string[] {
+  const line = entry.split('\n').find((l) => l.startsWith('Exec='));
+  if (!line) throw new Error('the entry has no Exec line');
+  // String escapes of the key file first, then the quoting of the Exec value.
+  const value = line.slice('Exec='.length).replace(/\\([sntr\\])/g, (_m, c: string) =>
+    ({ s: ' ', n: '\n', t: '\t', r: '\r', '\\': '\\' })[c]!,
+  );
+  const args: string[] = [];
+  for (const token of value.match(/"(?:[^"\\]|\\.)*"|[^ ]+/g) ?? []) {
+    args.push(token.startsWith('"') ? token.slice(1, -1).replace(/\\([\\"`$])/g, '$1') : token);
+  }
+  return args;
+}
+
+/** Runs the entry's Exec line with a link in place of %u. */
+function runEntry(home: string, link: string): ChildProcess {
+  const [program, ...args] = execArguments(readFileSync(join(home, ENTRY), 'utf8')).map((arg) =>
+    arg === '%u' ? link : arg.replace(/%%/g, '%'),
+  );
+  return launch(home, args, program);
+}
+
+/** A code the service issued for the challenge of a verifier the page now holds as pending. */
+async function pendingSignIn(driver: Driver, service: Service, verifier: string): Promise<string> {
+  await driver.session.execute('localStorage.setItem("tovren.native.pkce_verifier", arguments[0])', [verifier]);
+  const response = await fetch(
+    `${service.url}/api/auth/github?native=1&challenge=${encodeURIComponent(challengeOf(verifier))}`,
+    { redirect: 'manual' },
+  );
+  return response.headers.get('location')!;
+}
+
+const pageState = (driver: Driver) =>
+  driver.session.execute<[string | null, string | null, unknown]>(
+    'return [localStorage.getItem("tovren.native.token"), localStorage.getItem("tovren.native.pkce_verifier"), window.__untouched]',
+  );
+
+describe('a running instance', () => {
+  let service: Service;
+  beforeAll(async () => {
+    service = await startHostedService({ port: servicePort });
+  });
+  afterAll(() => service?.close());
+  const host = useHost();
+
+  it('registers its desktop entry as the default handler of tovren links', async () => {
+    const { home } = host();
+    await waitUntil(() => existsSync(join(home, '.config/mimeapps.list')), 'mimeapps.list');
+    const entry = readFileSync(join(home, ENTRY), 'utf8');
+    expect(entry).toContain('MimeType=x-scheme-handler/tovren;\n');
+    expect(execArguments(entry)).toEqual([realpathSync(hostBinary()), '%u']);
+    expect(readFileSync(join(home, '.config/mimeapps.list'), 'utf8')).toContain(
+      'x-scheme-handler/tovren=com.veldmark.tovren.desktop',
+    );
+    const gio = execFileSync('gio', ['mime', 'x-scheme-handler/tovren'], { env: hostEnvironment(home) }).toString();
+    expect(gio).toMatch(/Default application for .x-scheme-handler\/tovren.: com\.veldmark\.tovren\.desktop/);
+  });
+
+  it('signs in with the code of a link that a later launch of the entry hands over', async () => {
+    const driver = host();
+    await driver.session.execute('window.__untouched = true');
+    const link = await pendingSignIn(driver, service, 'dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk');
+    expect(link).toMatch(/^tovren:\/\/auth\?code=/);
+    service.requests.length = 0;
+
+    expect(await exitOf(runEntry(driver.home, link), 'the later launch')).toBe(0);
+    const me = () => service.requests.find((r) => r.method === 'GET' && r.path === '/api/me');
+    await waitUntil(() => me() !== undefined, 'the user load after the exchange');
+    const calls = service.requests.filter((r) => r.method !== 'OPTIONS').map((r) => `${r.method} ${r.path}`);
+    expect(calls.indexOf('POST /api/auth/exchange')).toBeGreaterThanOrEqual(0);
+    expect(calls.indexOf('POST /api/auth/exchange')).toBeLessThan(calls.indexOf('GET /api/me'));
+    const bearer = me()!.headers.authorization.replace(/^Bearer /, '');
+    expect(service.userOf(bearer)).toEqual(SIGN_IN_USER);
+    expect(await pageState(driver)).toEqual([bearer, null, true]);
+  });
+
+  it('takes a link that the desktop opens with the registered handler', async () => {
+    const driver = host();
+    const link = await pendingSignIn(driver, service, 'M25iVXpKU3puUjFaYWg3T1NDTDQtcW1ROUY5YXlwalNoc0hh');
+    service.requests.length = 0;
+    expect(await exitOf(spawn('gio', ['open', link], { env: hostEnvironment(driver.home), stdio: 'ignore' }), 'gio open')).toBe(0);
+    await waitUntil(
+      () => service.requests.some((r) => r.method === 'GET' && r.path === '/api/me'),
+      'the sign-in through the opened link',
+    );
+    const [, verifier, untouched] = await pageState(driver);
+    expect([verifier, untouched]).toEqual([null, true]);
+  });
+
+  it('is only presented by a later launch without arguments', async () => {
+    const driver = host();
+    const before = await pageState(driver);
+    service.requests.length = 0;
+    expect(await exitOf(launch(driver.home, []), 'the later launch')).toBe(0);
+    expect(await pageState(driver)).toEqual(before);
+    expect(service.requests).toEqual([]);
+  });
+});
+
+describe('a start after the running instance was killed', () => {
+  it('becomes the running instance in place of the dead one', async () => {
+    const home = mkdtempSync(join(tmpdir(), 'tovren-home-'));
+    let next: Driver | undefined;
+    try {
+      const first = await startHost({ home });
+      await waitForPage(first.session);
+      const hostPid = Number(execFileSync('ps', ['-o', 'pid=', '--ppid', String(first.processGroup)]).toString().trim().split(/\s+/)[0]);
+      process.kill(hostPid, 'SIGKILL');
+      await waitUntil(() => {
+        try {
+          process.kill(hostPid, 0);
+          return false;
+        } catch {
+          return true;
+        }
+      }, 'the killed host to be gone');
+      await first.stop();
+      expect(existsSync(join(home, SOCKET))).toBe(true);
+
+      next = await startHost({ home });
+      await waitForPage(next.session);
+      expect(await exitOf(launch(home, []), 'a later launch')).toBe(0);
+    } finally {
+      await next?.stop();
+      rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    }
+  });
+});
+
+describe('two starts at the same moment', () => {
+  it('end with one running instance; the other exits with status 0', async () => {
+    const home = mkdtempSync(join(tmpdir(), 'tovren-home-'));
+    const starts = [launch(home, []), launch(home, [])];
+    try {
+      const first = await Promise.race(starts.map((child, i) => exitOf(child, 'one of the starts').then((code) => ({ i, code }))));
+      expect(first.code).toBe(0);
+      const survivor = starts[1 - first.i];
+      expect(survivor.exitCode).toBeNull();
+      // The survivor takes later launches: it is the one instance.
+      expect(await exitOf(launch(home, []), 'a later launch')).toBe(0);
+      expect(survivor.exitCode).toBeNull();
+    } finally {
+      starts.forEach(endLaunch);
+      await Promise.all(starts.map((child) => exitOf(child, 'a start to end').catch(() => null)));
+      rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    }
+  });
+});
