@@ -172,7 +172,16 @@ describe('failing page facilities', () => {
 });
 
 describe('shell roads', () => {
-  const shellGlobal = 'window.__TOVREN_IPC__ = {}';
+  // A shell whose bridge answers every command with null: no start-up link, nothing to listen to.
+  const shellGlobal = `
+    window.__TOVREN_IPC__ = {};
+    window.__TOVREN_INTERNALS__ = {
+      invoke: async () => null,
+      registerCallback: () => 1,
+      unregisterCallback() {},
+      runCallback() {},
+      metadata: { currentWindow: { label: 'main' } },
+    };`;
 
   it('shows the main layout at once in the desktop shell, with nobody signed in', async () => {
     const page = await newPage();
