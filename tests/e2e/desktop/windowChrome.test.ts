@@ -1,8 +1,10 @@
 // The title bar moves, zooms, minimizes and closes the frameless window of the real host, with a
 // window manager on the display to carry out what the host asks of it.
 import { execFileSync } from 'node:child_process';
-import { basename } from 'node:path';
-import { describe, expect, it } from 'vitest';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
 import { hostBinary, Keys, useHost, type Driver } from './webdriver';
 import { hostWindow, netWmState, until, useWindowManager, wmState } from './windowManager';
 
@@ -107,9 +109,7 @@ describe('the title bar of the desktop window', () => {
     expect(await isMaximized()).toBe(false);
   });
 
-  // Maximizing no longer takes effect under openbox since the shell's navigation and bridge changes;
-  // both are skipped until that is found.
-  it.skip('a double press on the empty bar toggles maximize; on the file name it does not', async () => {
+  it('a double press on the empty bar toggles maximize; on the file name it does not', async () => {
     const window = await hostWindow();
     const bar = await box('.tv-titlebar');
     const empty = { x: bar.x + 5, y: bar.y + bar.height / 2 };
@@ -129,7 +129,7 @@ describe('the title bar of the desktop window', () => {
     expect(netWmState(window)).not.toContain(MAXIMIZED[0]);
   });
 
-  it.skip('Zoom maximizes the window and, pressed again, restores it', async () => {
+  it('Zoom maximizes the window and, pressed again, restores it', async () => {
     const window = await hostWindow();
     await session().click(await session().find('.tv-window-button[title="Zoom"]'));
     await maximizedBy(true, window);
@@ -156,8 +156,16 @@ describe('the title bar of the desktop window', () => {
 });
 
 describe('closing the desktop window', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'tovren-close-'));
+  const proj = join(folder, 'proj');
+  const answers = join(folder, 'dialog-answers.json');
+  mkdirSync(proj);
+  writeFileSync(join(proj, 'notes.txt'), 'first line\n');
+  writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }]));
+  afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
   useWindowManager();
-  const host = useHost();
+  const host = useHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
   const { session, waitForPage } = chrome(host);
   const hostRuns = () => {
     try {
@@ -167,13 +175,20 @@ describe('closing the desktop window', () => {
     }
   };
 
-  it('Close ends the host, also right after typing', async () => {
+  it('Close right after typing in an opened file ends the host with the last keystroke on disk', async () => {
     await waitForPage();
     expect(hostRuns()).toBe(true);
-    await session().waitFor('return document.querySelector(".cm-content")', 'the editor');
-    await session().click(await session().find('.cm-content > .cm-line:nth-child(8)'));
-    await session().type('x');
+    await session().waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
+    await session().click(await session().find('[aria-label=Explorer] [title="Open folder"]'));
+    await session().waitFor('return document.querySelector("section[aria-label=\'Opened folder\'] [data-path]")', 'the opened folder');
+    await session().click(await session().find('section[aria-label="Opened folder"] [data-path]'));
+    await session().waitFor('return document.querySelector(".cm-content")?.textContent === "first line"', 'the opened file');
+    await session().click(await session().find('.cm-content > .cm-line:nth-child(1)'));
+    await session().pressKeys(Keys.End);
+    // Close comes well inside the editor's save delay.
+    await session().type('!');
     await session().click(await session().find('.tv-window-button[title="Close"]'));
     await until(() => !hostRuns(), 'the host to end');
+    expect(readFileSync(join(proj, 'notes.txt'), 'utf8')).toBe('first line!\n');
   });
 });
