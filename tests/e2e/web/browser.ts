@@ -2,7 +2,8 @@
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type BrowserContextOptions, type Page } from 'playwright-core';
-import { SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
+import { afterAll, beforeAll, expect } from 'vitest';
+import { SESSION_COOKIE, startHostedService, type HostedService } from '../../servers/hostedService.mjs';
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
 
@@ -71,7 +72,35 @@ export async function openPage(browser: Browser, options: BrowserContextOptions 
 }
 
 /** Gives the page's context a session of a new test user of the stand-in service. */
-export async function signIn(page: Page, service: HostedService): Promise<void> {
-  const token = service.createSession({ name: 'Ada', email: 'ada@example.com', avatar_url: null });
+export async function signIn(page: Page, service: HostedService, name = 'Ada'): Promise<void> {
+  const token = service.createSession({ name, email: 'ada@example.com', avatar_url: null });
   await page.context().addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
+}
+
+/**
+ * For the enclosing suite: a stand-in service and one page of the app at 1140×720, signed in as
+ * `name`, with the editor up. The suite fails if the page reported an error of its own.
+ */
+export function useSignedInPage(name = 'Ada'): () => Page {
+  let service: HostedService | undefined;
+  let browser: Browser | undefined;
+  let watched: WatchedPage | undefined;
+  beforeAll(async () => {
+    service = await startHostedService({ distDir: requireDist() });
+    browser = await launchBrowser();
+    watched = await openPage(browser, { viewport: { width: 1140, height: 720 } });
+    await signIn(watched.page, service, name);
+    await watched.page.goto(`${service.url}/app`);
+    await watched.page.waitForSelector('[data-road="main"] .cm-content');
+  });
+  afterAll(async () => {
+    await watched?.context.close();
+    await browser?.close();
+    await service?.close();
+    expect(watched?.errors ?? []).toEqual([]);
+  });
+  return () => {
+    if (!watched) throw new Error('the page did not open');
+    return watched.page;
+  };
 }

@@ -1,26 +1,14 @@
 // The main road in the hosted web build: a signed-in user types in the sample file, takes the
 // ghost text and the jump hint with Tab, uses the global shortcuts, and switches tabs. The steps
 // run in order on one page, as a user would take them.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHostedService, type HostedService } from '../../servers/hostedService.mjs';
-import { launchBrowser, openPage, requireDist, signIn, type WatchedPage } from './browser';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { useSignedInPage } from './browser';
 
-let service: HostedService;
-let browser: Browser;
-let watched: WatchedPage;
-let page: Page;
+const page = useSignedInPage();
 
 beforeAll(async () => {
-  service = await startHostedService({ distDir: requireDist() });
-  browser = await launchBrowser();
-  watched = await openPage(browser, { viewport: { width: 1140, height: 720 } });
-  page = watched.page;
-  await signIn(page, service);
-  await page.goto(`${service.url}/app`);
-  await page.waitForSelector('[data-road="main"] .cm-content');
   // Registered after the pane's own listener, so it sees what the pane did with each shortcut.
-  await page.evaluate(() => {
+  await page().evaluate(() => {
     const seen: [string, boolean][] = [];
     (window as unknown as { shortcuts: typeof seen }).shortcuts = seen;
     window.addEventListener('keydown', (event) => {
@@ -29,28 +17,21 @@ beforeAll(async () => {
   });
 });
 
-afterAll(async () => {
-  await watched?.context.close();
-  await browser?.close();
-  await service?.close();
-  expect(watched?.errors ?? []).toEqual([]);
-});
-
 const GHOST = '.cm-tovren-ghost-text';
 const JUMP_HINT = '.cm-tovren-jump-hint';
 
-const lineText = (line: number) => page.locator('.cm-line').nth(line - 1).innerText();
-const editorText = () => page.locator('.cm-content').innerText();
-const status = (selector: string) => page.locator(`.tv-status ${selector}`).innerText();
-const tab = (label: string) => page.getByRole('tab').filter({ hasText: label });
-const tabLabels = () => page.locator('[role="tab"] .tv-tab-label').allInnerTexts();
+const lineText = (line: number) => page().locator('.cm-line').nth(line - 1).innerText();
+const editorText = () => page().locator('.cm-content').innerText();
+const status = (selector: string) => page().locator(`.tv-status ${selector}`).innerText();
+const tab = (label: string) => page().getByRole('tab').filter({ hasText: label });
+const tabLabels = () => page().locator('[role="tab"] .tv-tab-label').allInnerTexts();
 const unsavedDot = (label: string) => tab(label).locator('[title="Unsaved changes"]');
-const lastShortcut = () => page.evaluate(() => (window as unknown as { shortcuts: [string, boolean][] }).shortcuts.at(-1));
+const lastShortcut = () => page().evaluate(() => (window as unknown as { shortcuts: [string, boolean][] }).shortcuts.at(-1));
 
 /** Puts the caret at the end of a line by clicking the line and pressing End. */
 async function caretAtEndOf(line: number): Promise<void> {
-  await page.locator('.cm-line').nth(line - 1).click();
-  await page.keyboard.press('End');
+  await page().locator('.cm-line').nth(line - 1).click();
+  await page().keyboard.press('End');
 }
 
 describe('main road', () => {
@@ -58,47 +39,47 @@ describe('main road', () => {
     expect(await tabLabels()).toEqual(['predict.ts']);
     expect(await lineText(4)).toBe('export class Predictor {');
     expect(await status('.tv-lang-trigger')).toBe('TS · auto');
-    expect((await page.locator('.tv-hint').innerText()).split(/\s+/).join(' ')).toBe('● Tovren predicts Tab to accept');
+    expect((await page().locator('.tv-hint').innerText()).split(/\s+/).join(' ')).toBe('● Tovren predicts Tab to accept');
   });
 
   it('shows ghost text for a new line and inserts it on Tab', async () => {
     await caretAtEndOf(8);
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('let total');
-    await expect(page.locator(GHOST).innerText()).resolves.toBe(' = ');
-    await page.keyboard.press('Tab');
+    await page().keyboard.press('Enter');
+    await page().keyboard.type('let total');
+    await expect(page().locator(GHOST).innerText()).resolves.toBe(' = ');
+    await page().keyboard.press('Tab');
     expect((await lineText(9)).trim()).toBe('let total =');
-    expect(await page.locator(GHOST).count()).toBe(0);
+    expect(await page().locator(GHOST).count()).toBe(0);
     await expect(unsavedDot('predict.ts').count()).resolves.toBe(1);
   });
 
   it('then marks the next empty pair and Tab jumps into it', async () => {
-    await page.waitForSelector(JUMP_HINT);
-    await page.keyboard.press('Tab');
+    await page().waitForSelector(JUMP_HINT);
+    await page().keyboard.press('Tab');
     expect(await lineText(14)).toBe('  warm() { this.#model.preload(); }');
     expect(await status('.tv-caret')).toBe('Ln 14, Col 8');
-    expect(await page.locator(JUMP_HINT).count()).toBe(0);
+    expect(await page().locator(JUMP_HINT).count()).toBe(0);
   });
 
   it('dismisses a suggestion with Escape and keeps the text', async () => {
     await caretAtEndOf(9);
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('console.');
-    await page.waitForSelector(GHOST);
-    expect(await page.locator(GHOST).innerText()).toBe('log()');
-    await page.keyboard.press('Escape');
-    expect(await page.locator(GHOST).count()).toBe(0);
+    await page().keyboard.press('Enter');
+    await page().keyboard.type('console.');
+    await page().waitForSelector(GHOST);
+    expect(await page().locator(GHOST).innerText()).toBe('log()');
+    await page().keyboard.press('Escape');
+    expect(await page().locator(GHOST).count()).toBe(0);
     const line = await lineText(10);
     expect(line.trim()).toBe('console.');
     expect(await status('.tv-caret')).toBe(`Ln 10, Col ${line.length + 1}`);
   });
 
   it('Ctrl+K opens the command palette and closes it again', async () => {
-    await page.keyboard.press('Control+k');
-    await page.getByRole('dialog', { name: 'Command palette' }).waitFor();
+    await page().keyboard.press('Control+k');
+    await page().getByRole('dialog', { name: 'Command palette' }).waitFor();
     expect(await lastShortcut()).toEqual(['k', true]);
-    await page.keyboard.press('Control+k');
-    expect(await page.getByRole('dialog', { name: 'Command palette' }).count()).toBe(0);
+    await page().keyboard.press('Control+k');
+    expect(await page().getByRole('dialog', { name: 'Command palette' }).count()).toBe(0);
   });
 
   it.each([
@@ -106,14 +87,14 @@ describe('main road', () => {
     ['Control+Shift+S', 'S'],
     ['Control+o', 'o'],
   ])('%s keeps the key from the browser; with no file to write or pick, nothing changes', async (keys, key) => {
-    await page.keyboard.press(keys);
+    await page().keyboard.press(keys);
     expect(await lastShortcut()).toEqual([key, true]);
     expect(await tabLabels()).toEqual(['predict.ts']);
     await expect(unsavedDot('predict.ts').count()).resolves.toBe(1);
   });
 
   it('Ctrl+N opens a new untitled tab with a fresh editor', async () => {
-    await page.keyboard.press('Control+n');
+    await page().keyboard.press('Control+n');
     expect(await lastShortcut()).toEqual(['n', true]);
     expect(await tabLabels()).toEqual(['predict.ts', 'untitled-1']);
     await expect(tab('untitled-1').getAttribute('aria-selected')).resolves.toBe('true');
@@ -122,16 +103,16 @@ describe('main road', () => {
   });
 
   it('keeps what was typed 100 ms before a tab switch', async () => {
-    await page.keyboard.type('hello');
-    await page.waitForTimeout(100);
+    await page().keyboard.type('hello');
+    await page().waitForTimeout(100);
     await tab('predict.ts').click();
     expect(await status('.tv-lang-trigger')).toBe('TS · auto');
     await tab('untitled-1').click();
     expect(await editorText()).toBe('hello');
 
     await caretAtEndOf(1);
-    await page.keyboard.type(' world');
-    await page.waitForTimeout(100);
+    await page().keyboard.type(' world');
+    await page().waitForTimeout(100);
     await tab('predict.ts').click();
     expect((await lineText(10)).trim()).toBe('console.');
     await tab('untitled-1').click();
