@@ -2,49 +2,19 @@
 // opening the view on a repository with 200 changed files, and selecting a file with 1 % of its
 // lines changed, beside the rows and hunks of a 10,000-line file computed alone. The test DOM
 // spends about a third of a millisecond per element, so the file selected on screen has
-// BENCH_LINES lines (1,000 unless set); a 10,000-line one takes minutes there.
+// BENCH_LINES lines (1,000 unless set); a 10,000-line one takes minutes there, and its figure on
+// screen comes from Chromium (changesViewBrowser.bench.ts).
 // Run with: npx vitest bench --run --config bench/vitest.config.ts bench/changesView.bench.ts
 import { h, render } from 'preact';
 import { bench, describe } from 'vitest';
-import type { FileDiff, GitStatus } from '../web/vcs/git';
+import { onePercentChanged, stubShell } from './fixtures/changesView/data';
 
-const BIG = 'src/big.ts';
 const LINES = Number(process.env.BENCH_LINES ?? 1_000);
 const BIG_LINES = 10_000;
 
-/** A file of the given length with every hundredth line changed: 1 %. */
-function onePercentChanged(lines: number): FileDiff {
-  const head = Array.from({ length: lines }, (_, i) => `  const value${i} = compute(${i}, "item ${i}");`);
-  const working = head.map((line, i) => (i % 100 === 50 ? line.replace('compute', 'recompute') : line));
-  return { path: BIG, head: head.join('\n'), working: working.join('\n') };
-}
-
 const bigPair = onePercentChanged(LINES);
 const hugePair = onePercentChanged(BIG_LINES);
-
-const files = Array.from({ length: 200 }, (_, i) => ({
-  path: i === 1 ? BIG : `src/module${i}/file${i}.ts`,
-  status: 'M' as const,
-  staged: false,
-  added: 1,
-  removed: 1,
-}));
-const status: GitStatus = { branch: 'main', ahead: 0, behind: 0, files };
-const smallPair = (path: string): FileDiff => ({ path, head: 'a\nb\nc\n', working: 'a\nB\nc\n' });
-
-// Our shell's bridge globals, before the interface's modules decide where they run.
-Object.assign(window, {
-  __TOVREN_INTERNALS__: {
-    invoke: async (cmd: string, args: { path?: string }) => {
-      if (cmd === 'git_status') return status;
-      if (cmd === 'git_diff_file') return args.path === BIG ? bigPair : smallPair(args.path!);
-      return null;
-    },
-    registerCallback: () => 0,
-    unregisterCallback: () => undefined,
-    metadata: { currentWindow: { label: 'main' } },
-  },
-});
+stubShell(bigPair);
 
 const store = await import('../web/shell/store');
 const { default: DiffView } = await import('../web/vcs/Diff');

@@ -185,6 +185,43 @@ describe('git mode', () => {
     expect(scrolled).toHaveLength(3);
   });
 
+  it('keeps an element for every row of a long file, drawing the rows only near the visible part', async () => {
+    // A stand-in for the browser's visibility watch: the test says which blocks came near.
+    const watches: { report: (targets: Element[]) => void; watched: Element[] }[] = [];
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        watched: Element[] = [];
+        constructor(callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+          watches.push({ report: (targets) => callback(targets.map((target) => ({ target, isIntersecting: true }))), watched: this.watched });
+        }
+        observe(target: Element) {
+          this.watched.push(target);
+        }
+        disconnect() {}
+      },
+    );
+    const scrolled: string[] = [];
+    vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(function (this: HTMLElement) {
+      scrolled.push(this.getAttribute('data-hunk-row')!);
+    });
+    await openRepo();
+    const head = Array.from({ length: 500 }, (_, i) => `line ${i}`);
+    const working = head.map((line, i) => (i === 420 ? 'changed words here' : line));
+    await answer('src/app.ts', head.join('\n'), working.join('\n'));
+    const drawnRows = () => all('[data-hunk-row]').filter((row) => !row.classList.contains('tv-diff-pending')).length;
+    expect(all('[data-hunk-row]')).toHaveLength(501);
+    expect(drawnRows()).toBe(100);
+    // The navigator reaches a row that is not drawn yet.
+    expect(host.querySelector('[data-hunk-row="420"]')?.classList.contains('tv-diff-pending')).toBe(true);
+    await click(button('›'));
+    expect(scrolled).toEqual(['420']);
+    const watch = watches.at(-1)!;
+    await step(() => watch.report([watch.watched[8]]));
+    expect(drawnRows()).toBe(150);
+    expect(host.querySelector('[data-hunk-row="420"] .tv-diff-old')?.textContent).toBe('421−line 420');
+  });
+
   it('draws a changed row on one line side by side and on two inline; narrow forces inline', async () => {
     await openRepo();
     await answer('src/app.ts', 'let a = 1;\nkeep\n', 'let a = 2;\nkeep\n');

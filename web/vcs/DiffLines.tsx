@@ -1,5 +1,7 @@
-// The diff rows in either layout: one element per row, carrying its index for the hunk navigator.
-import type { ComponentChildren } from 'preact';
+// The diff rows in either layout: one element per row, carrying its index for the hunk navigator,
+// drawn in full only near the visible part.
+import { Component, type ComponentChildren } from 'preact';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { colorizeLine, emphasisSpans, type StyledSpan } from './diffColoring';
 import type { DiffRow } from './lineDiff';
 import { diffTokens } from './wordDiff';
@@ -121,15 +123,97 @@ function InlineRow({ row }: { row: DiffRow }) {
   );
 }
 
+/** Rows drawn together: the unit of lazy drawing and of the visibility watch. */
+const BLOCK_ROWS = 50;
+/** Blocks drawn at once, before any visibility report: more than a tall window shows. */
+const FIRST_BLOCKS = 2;
+/** How far beyond the visible rows blocks are drawn ahead of the scrolling. */
+const AHEAD = '1200px 0px';
+
+interface BlockProps {
+  rows: readonly DiffRow[];
+  start: number;
+  layout: Layout;
+  drawn: boolean;
+}
+
+/**
+ * One block of rows. Until it comes near the visible part, each row is an empty element of the
+ * row's height, so a long file costs a few elements per row and the navigator can still scroll to any.
+ */
+class Block extends Component<BlockProps> {
+  shouldComponentUpdate(next: BlockProps) {
+    const now = this.props;
+    return next.rows !== now.rows || next.start !== now.start || next.layout !== now.layout || next.drawn !== now.drawn;
+  }
+
+  render({ rows, start, layout, drawn }: BlockProps) {
+    const Row = layout === 'split' ? SplitRow : InlineRow;
+    const end = Math.min(rows.length, start + BLOCK_ROWS);
+    const items = [];
+    for (let index = start; index < end; index++) {
+      const row = rows[index];
+      items.push(
+        drawn ? (
+          <div key={index} class="tv-diff-row" data-hunk-row={index}>
+            <Row row={row} />
+          </div>
+        ) : (
+          <div
+            key={index}
+            class={`tv-diff-row tv-diff-pending${layout === 'inline' && row.kind === 'changed' ? ' tv-diff-pending-double' : ''}`}
+            data-hunk-row={index}
+          />
+        ),
+      );
+    }
+    return (
+      <div class="tv-diff-block" data-block={start / BLOCK_ROWS}>
+        {items}
+      </div>
+    );
+  }
+}
+
+interface Drawn {
+  rows: readonly DiffRow[];
+  blocks: ReadonlySet<number>;
+}
+
+const FIRST: ReadonlySet<number> = new Set(Array.from({ length: FIRST_BLOCKS }, (_, i) => i));
+
 export function DiffLines({ rows, layout }: { rows: readonly DiffRow[]; layout: Layout }) {
-  const Row = layout === 'split' ? SplitRow : InlineRow;
+  const list = useRef<HTMLDivElement>(null);
+  // Without a visibility watch every block is drawn.
+  const watched = typeof IntersectionObserver !== 'undefined';
+  const [drawn, setDrawn] = useState<Drawn>({ rows, blocks: FIRST });
+  const blocks = drawn.rows === rows ? drawn.blocks : FIRST;
+
+  useLayoutEffect(() => {
+    const own = list.current;
+    if (!own || !watched) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        const near = entries.filter((entry) => entry.isIntersecting).map((entry) => Number((entry.target as HTMLElement).dataset.block));
+        setDrawn((before) => {
+          const known = before.rows === rows ? before.blocks : FIRST;
+          if (near.every((block) => known.has(block))) return before.rows === rows ? before : { rows, blocks: known };
+          return { rows, blocks: new Set([...known, ...near]) };
+        });
+      },
+      { root: own.parentElement, rootMargin: AHEAD },
+    );
+    for (const block of own.children) observer.observe(block);
+    return () => observer.disconnect();
+  }, [rows, layout]);
+
+  const items = [];
+  for (let start = 0, block = 0; start < rows.length; start += BLOCK_ROWS, block++) {
+    items.push(<Block key={block} rows={rows} start={start} layout={layout} drawn={!watched || blocks.has(block)} />);
+  }
   return (
-    <>
-      {rows.map((row, index) => (
-        <div key={index} class="tv-diff-row" data-hunk-row={index}>
-          <Row row={row} />
-        </div>
-      ))}
-    </>
+    <div class="tv-diff-lines" ref={list}>
+      {items}
+    </div>
   );
 }

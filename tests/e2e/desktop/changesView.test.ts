@@ -1,0 +1,242 @@
+// The Changes view of the real host on a real repository: the changed files with git's statuses
+// and counts, the rows of added and deleted files, hunk navigation, and commit and push from the
+// commit box, with a push the remote rejects and a commit with nothing staged.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
+import { Keys, useHost, type Session } from './webdriver';
+
+const gitEnv = { GIT_CONFIG_NOSYSTEM: '1', GIT_TERMINAL_PROMPT: '0' };
+
+const lines = (count: number, change: (i: number) => string | null = () => null) =>
+  Array.from({ length: count }, (_, i) => change(i) ?? `line ${i + 1}`).join('\n') + '\n';
+
+/**
+ * A repository with a bare remote it tracks, then on disk: a modified top-level file, a modified
+ * long file with two far-apart hunks, a deleted file, a rename staged with git mv, an added file
+ * staged and an untracked file.
+ */
+function repositoryFixture() {
+  const root = mkdtempSync(join(tmpdir(), 'tovren-changes-'));
+  const repo = join(root, 'project');
+  const remote = join(root, 'remote.git');
+  const git = (cwd: string, ...args: string[]) =>
+    execFileSync('git', args, { cwd, env: { ...process.env, ...gitEnv, HOME: root }, encoding: 'utf8', stdio: 'pipe' }).trim();
+  mkdirSync(repo);
+  git(root, 'init', '-q', '--bare', '-b', 'main', remote);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Test User');
+  git(repo, 'config', 'user.email', 'test@example.com');
+  writeFileSync(join(repo, 'README.md'), '# Project\nFirst words.\n');
+  mkdirSync(join(repo, 'docs'));
+  writeFileSync(join(repo, 'docs', 'long.txt'), lines(200));
+  writeFileSync(join(repo, 'old.txt'), 'gone one\ngone two\n');
+  writeFileSync(join(repo, 'a.txt'), 'alpha\n');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'First');
+  git(repo, 'remote', 'add', 'origin', remote);
+  git(repo, 'push', '-q', '-u', 'origin', 'main');
+
+  writeFileSync(join(repo, 'README.md'), '# Project\nBetter words.\nMore.\n');
+  writeFileSync(join(repo, 'docs', 'long.txt'), lines(200, (i) => (i === 4 ? 'line five, edited' : i === 170 ? 'line 171, edited' : null)));
+  unlinkSync(join(repo, 'old.txt'));
+  git(repo, 'mv', 'a.txt', 'b.txt');
+  writeFileSync(join(repo, 'three.txt'), 'one\ntwo\nthree\n');
+  git(repo, 'add', 'three.txt');
+  writeFileSync(join(repo, 'notes.txt'), 'untracked\n');
+
+  const answers = join(root, 'answers.json');
+  writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: repo }]));
+  return { root, repo, remote, answers, git, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+interface ListedRow {
+  label: string;
+  title: string;
+  staged: boolean;
+  status: string;
+  color: string;
+  counts: string;
+}
+
+const listedRows = (session: Session) =>
+  session.execute<ListedRow[]>(`return [...document.querySelectorAll('.tv-change-row')].map((row) => ({
+    label: row.querySelector('.tv-change-label').textContent,
+    title: row.querySelector('.tv-change-label').title,
+    staged: !!row.querySelector('.tv-change-staged'),
+    status: row.querySelector('.tv-change-status').textContent,
+    color: row.querySelector('.tv-change-status').style.color,
+    counts: [...row.querySelectorAll('.tv-add, .tv-del')].map((e) => e.textContent).join(' '),
+  }))`);
+
+/** The rows of the diff in the split layout: each side's number, sign and text, null for a filler. */
+const diffRows = (session: Session) =>
+  session.execute<(({ no: string; sign: string; text: string } | null)[])[]>(`
+    return [...document.querySelectorAll('.tv-diff-rows [data-hunk-row]')].map((row) =>
+      [...row.querySelectorAll('.tv-diff-line')].map((line) => line.classList.contains('tv-diff-filler') ? null : {
+        no: line.querySelector('.tv-diff-no').textContent,
+        sign: line.querySelector('.tv-diff-sign').textContent,
+        text: line.querySelector('.tv-diff-text').textContent,
+      }));`);
+
+const text = (session: Session, css: string) =>
+  session.execute<string | null>('const e = document.querySelector(arguments[0]); return e && e.textContent', [css]);
+
+async function selectFile(session: Session, label: string) {
+  await session.execute(
+    `[...document.querySelectorAll('.tv-change-row')].find((row) => row.querySelector('.tv-change-label').textContent === arguments[0]).click()`,
+    [label],
+  );
+  await session.waitFor(`return document.querySelector('.tv-diff-file')?.textContent === ${JSON.stringify(label)}`, `${label} selected`);
+}
+
+async function commitWith(session: Session, message: string) {
+  await session.click(await session.find('.tv-commit-message'));
+  await session.type(message);
+  await session.pressKeys(Keys.Enter);
+  await session.waitFor(
+    `return !document.querySelector('.tv-commit-message').disabled && document.querySelector('.tv-commit-result')`,
+    'the commit to answer',
+    30_000,
+  );
+  return (await text(session, '.tv-commit-result'))!;
+}
+
+describe('the Changes view on a real repository', () => {
+  const fixture = repositoryFixture();
+  const host = useHost({ env: { ...gitEnv, TOVREN_TEST_DIALOG_ANSWERS: fixture.answers } });
+  afterAll(fixture.remove);
+
+  it('lists every changed file with its status, staged mark and git counts', async () => {
+    const { session } = host();
+    await session.click(await session.find('.tv-palette-button'));
+    await session.waitFor('return document.activeElement?.classList.contains("tv-palette-input")', 'the palette input');
+    await session.type('Open Folder');
+    await session.pressKeys(Keys.Enter);
+    await session.waitFor('return document.querySelector(".tv-status .tv-branch")?.textContent === "⎇main"', 'the repository status');
+    await session.click(await session.find('.tv-rail-item[aria-label="scm"]'));
+    await session.waitFor('return document.querySelectorAll(".tv-change-row").length === 6', 'six changed files');
+
+    expect(await text(session, '.tv-changes-title h2')).toBe('SOURCE CONTROL');
+    expect(await text(session, '.tv-changes-branch')).toBe('⎇ main');
+    expect(await text(session, '.tv-changes-count')).toBe('CHANGES · 6');
+    expect(await listedRows(session)).toEqual([
+      { label: 'README.md', title: 'README.md', staged: false, status: 'M', color: 'rgb(217, 161, 59)', counts: '+2 −1' },
+      { label: 'b.txt', title: 'b.txt', staged: true, status: 'R', color: 'rgb(106, 168, 255)', counts: '' },
+      { label: 'long.txt', title: 'docs/long.txt', staged: false, status: 'M', color: 'rgb(217, 161, 59)', counts: '+2 −2' },
+      { label: 'old.txt', title: 'old.txt', staged: false, status: 'D', color: 'var(--del)', counts: '−2' },
+      { label: 'three.txt', title: 'three.txt', staged: true, status: 'A', color: 'var(--add)', counts: '+3' },
+      { label: 'notes.txt', title: 'notes.txt', staged: false, status: '?', color: 'var(--dim)', counts: '' },
+    ]);
+    expect(await text(session, '.tv-changes-title .tv-totals')).toBe('+7 −5');
+    expect(await text(session, '.tv-diff-footer')).toContain('6 files changed');
+    // The first file is shown by itself, HEAD against the file on disk.
+    expect(await text(session, '.tv-diff-file')).toBe('README.md');
+    await session.waitFor('return document.querySelectorAll(".tv-diff-rows [data-hunk-row]").length > 0', 'the first diff');
+    expect(await diffRows(session)).toEqual([
+      [{ no: '1', sign: '', text: '# Project' }, { no: '1', sign: '', text: '# Project' }],
+      [{ no: '2', sign: '−', text: 'First words.' }, { no: '2', sign: '+', text: 'Better words.' }],
+      [null, { no: '3', sign: '+', text: 'More.' }],
+      [{ no: '3', sign: '', text: '' }, { no: '4', sign: '', text: '' }],
+    ]);
+  });
+
+  it('shows an added file as its added lines and a deleted file as its removed lines only', async () => {
+    const { session } = host();
+    await selectFile(session, 'three.txt');
+    await session.waitFor('return document.querySelector(".tv-diff-rows .tv-diff-new")', 'the added rows');
+    const added = await diffRows(session);
+    expect(added.filter(([left, right]) => left === null && right?.sign === '+').map(([, right]) => right!.text)).toEqual([
+      'one',
+      'two',
+      'three',
+    ]);
+    // Besides them only the empty line after the final line break, unchanged.
+    expect(added).toHaveLength(4);
+    expect(await text(session, '.tv-diff-header .tv-totals')).toBe('+3 −0');
+
+    await selectFile(session, 'old.txt');
+    await session.waitFor('return document.querySelector(".tv-diff-rows .tv-diff-old")', 'the removed rows');
+    const removed = await diffRows(session);
+    expect(removed.filter(([left, right]) => right === null && left?.sign === '−').map(([left]) => left!.text)).toEqual([
+      'gone one',
+      'gone two',
+    ]);
+    expect(removed).toHaveLength(3);
+  });
+
+  it('walks the hunks of a file, wrapping at both ends and scrolling to each', async () => {
+    const { session } = host();
+    await selectFile(session, 'long.txt');
+    await session.waitFor('return document.querySelectorAll(".tv-diff-rows [data-hunk-row]").length === 201', 'the long diff');
+    const position = () => text(session, '.tv-hunk-position');
+    expect(await position()).toBe('1 / 2');
+    const inView = (row: number) =>
+      `const area = document.querySelector('.tv-diff-rows').getBoundingClientRect();
+       const row = document.querySelector('[data-hunk-row="${row}"]').getBoundingClientRect();
+       return row.top >= area.top && row.bottom <= area.bottom`;
+    const next = await session.find('.tv-hunk-arrow[title="Next change"]');
+    const previous = await session.find('.tv-hunk-arrow[title="Previous change"]');
+
+    await session.click(next);
+    expect(await position()).toBe('2 / 2');
+    await session.waitFor(inView(170), 'the second hunk in view');
+    await session.click(next);
+    expect(await position()).toBe('1 / 2');
+    await session.waitFor(inView(4), 'the first hunk in view');
+    await session.click(previous);
+    expect(await position()).toBe('2 / 2');
+    await session.waitFor(inView(170), 'the second hunk in view again');
+  });
+
+  it('commits what is staged and pushes it to the upstream', async () => {
+    const { session } = host();
+    const result = await commitWith(session, 'Rename and add');
+    const hash = fixture.git(fixture.repo, 'rev-parse', '--short', 'HEAD');
+    expect(result).toBe(`Committed ${hash} · pushed`);
+    expect(await session.execute('return document.querySelector(".tv-commit-message").value')).toBe('');
+    expect(fixture.git(fixture.repo, 'log', '-1', '--format=%s')).toBe('Rename and add');
+    expect(fixture.git(fixture.remote, 'rev-parse', '--short', 'main')).toBe(hash);
+    // The refreshed list no longer holds what was committed.
+    await session.waitFor('return document.querySelectorAll(".tv-change-row").length === 4', 'the list after the commit');
+    expect((await listedRows(session)).map((row) => row.label)).toEqual(['README.md', 'long.txt', 'old.txt', 'notes.txt']);
+  });
+
+  it('shows git\'s own text and keeps the message when nothing is staged', async () => {
+    const { session } = host();
+    const result = await commitWith(session, 'Nothing staged');
+    expect(result).toContain('no changes added to commit');
+    expect(await session.execute('return document.querySelector(".tv-commit-result").className')).toContain('tv-commit-failed');
+    expect(await session.execute('return document.querySelector(".tv-commit-message").value')).toBe('Nothing staged');
+    expect(fixture.git(fixture.repo, 'log', '-1', '--format=%s')).toBe('Rename and add');
+    // Clear the field for the next case.
+    await session.execute(
+      `const field = document.querySelector('.tv-commit-message');
+       field.value = ''; field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    );
+  });
+
+  it('keeps the commit and shows git\'s text when the remote rejects the push', async () => {
+    const { session } = host();
+    // Another clone advances the remote first.
+    const other = join(fixture.root, 'other');
+    fixture.git(fixture.root, 'clone', '-q', fixture.remote, other);
+    fixture.git(other, 'config', 'user.name', 'Other');
+    fixture.git(other, 'config', 'user.email', 'other@example.com');
+    writeFileSync(join(other, 'theirs.txt'), 'theirs\n');
+    fixture.git(other, 'add', 'theirs.txt');
+    fixture.git(other, 'commit', '-q', '-m', 'Theirs');
+    fixture.git(other, 'push', '-q');
+    fixture.git(fixture.repo, 'add', 'README.md');
+
+    const result = await commitWith(session, 'Better words');
+    const hash = fixture.git(fixture.repo, 'rev-parse', '--short', 'HEAD');
+    expect(result.startsWith(`Committed ${hash} · push: `)).toBe(true);
+    expect(result).toContain('[rejected]');
+    expect(await session.execute('return document.querySelector(".tv-commit-message").value')).toBe('');
+    expect(fixture.git(fixture.repo, 'log', '-1', '--format=%s')).toBe('Better words');
+    await session.waitFor('return document.querySelector(".tv-changes-branch")?.textContent === "⎇ main ↑1"', 'one commit ahead');
+  });
+});
