@@ -1,4 +1,5 @@
 // Client of the hosted service's file store: the cloud copy of every file the editor saves.
+import { signal } from '@preact/signals';
 import { apiFetch, markSessionLost, signedOutInShell } from './service';
 import { createWriteQueue } from './writeQueue';
 
@@ -21,8 +22,8 @@ export function markPageLeaving(): void {
   pageLeaving = true;
 }
 
-/** The parsed JSON answer of "/api/" + path, or null for any failure. A 401 ends the session. */
-export async function cloudFilesRequest(path: string, init: RequestInit = {}): Promise<unknown> {
+/** The answer of "/api/" + path, or null when there is none. A 401 ends the session and counts as none. */
+async function cloudFilesResponse(path: string, init: RequestInit): Promise<Response | null> {
   if (signedOutInShell()) return null;
   try {
     const response = await apiFetch(`/api/${path}`, pageLeaving ? { ...init, keepalive: true } : init);
@@ -30,11 +31,17 @@ export async function cloudFilesRequest(path: string, init: RequestInit = {}): P
       markSessionLost();
       return null;
     }
-    if (!response.ok) return null;
-    return await response.json().catch(() => null);
+    return response;
   } catch {
     return null;
   }
+}
+
+/** The parsed JSON answer of "/api/" + path, or null for any failure. A 401 ends the session. */
+export async function cloudFilesRequest(path: string, init: RequestInit = {}): Promise<unknown> {
+  const response = await cloudFilesResponse(path, init);
+  if (!response?.ok) return null;
+  return response.json().catch(() => null);
 }
 
 export async function fetchCloudFile(path: string): Promise<CloudFile | null> {
@@ -43,14 +50,34 @@ export async function fetchCloudFile(path: string): Promise<CloudFile | null> {
   return typeof content === 'string' ? { content } : null;
 }
 
-/** Answers when the service has answered; the answer itself is not used. */
-export async function putCloudFile(path: string, content: string, language: string): Promise<void> {
+/** True when the service took the text; anything else, no answer included, is false. */
+export async function putCloudFile(path: string, content: string, language: string): Promise<boolean> {
   const body: CloudFileWrite = { path, content, language };
-  await cloudFilesRequest('files', {
+  const response = await cloudFilesResponse('files', {
     method: 'PUT',
     headers: { 'content-type': 'application/json' },
     body: JSON.stringify(body),
   });
+  return response?.ok === true;
+}
+
+/**
+ * Whether the newest cloud save that has been answered failed, so the Sync panel never calls a
+ * text synced that only this device holds. A save still under way leaves the last outcome shown.
+ */
+export const cloudSaveFailed = signal(false);
+
+let savesSent = 0;
+let newestAnswered = 0;
+
+async function sendCloudSave(path: string, text: string, language: string): Promise<void> {
+  savesSent += 1;
+  const order = savesSent;
+  const taken = await putCloudFile(path, text, language);
+  // An older save answering late says nothing about the newer one.
+  if (order < newestAnswered) return;
+  newestAnswered = order;
+  cloudSaveFailed.value = !taken;
 }
 
 const cloudSaves = createWriteQueue();
@@ -60,7 +87,7 @@ const cloudSaves = createWriteQueue();
  * (the path was closed, deleted or renamed) is dropped, so it cannot bring the file back.
  */
 export function queueCloudSave(path: string, text: string, language: string, stillWanted: () => boolean): void {
-  cloudSaves.enqueue(path, () => (stillWanted() ? putCloudFile(path, text, language) : null));
+  cloudSaves.enqueue(path, () => (stillWanted() ? sendCloudSave(path, text, language) : null));
 }
 
 /** Answers once every cloud save queued so far has been answered or dropped. */

@@ -1,7 +1,9 @@
 // The thirteen commands of the command palette, in the order it lists them, and its filter.
 import { githubReady, pullFromGitHub, pushToGitHub } from '../account/github';
+import { PULL_QUESTION } from '../account/githubQuestions';
 import { saveActiveFile } from '../editor/activeFileSave';
 import { showEditorSearch } from '../editor/showEditorSearch';
+import { askConfirm } from './askConfirm';
 import { pickAndOpenFile, pickAndOpenFolder } from './pickAndOpen';
 import {
   autoSync,
@@ -21,8 +23,6 @@ export interface PaletteCommand {
   run: () => unknown;
 }
 
-export const PULL_QUESTION = "Pull will overwrite workspace files with the repo's contents. Continue?";
-
 /**
  * The palette's Save and Save As are the editor's explicit save: the text is the mounted editor's,
  * as with Mod-S, since the buffer lags the last keystrokes by up to the save delay.
@@ -37,9 +37,7 @@ function withGitHub(action: () => Promise<unknown>): () => Promise<unknown> | vo
 }
 
 async function askAndPull(): Promise<void> {
-  // The shell's confirm answers a promise, the browser's a boolean at once.
-  const yes: boolean | Promise<boolean> = window.confirm(PULL_QUESTION);
-  if ((await yes) === true) await pullFromGitHub();
+  if (await askConfirm(PULL_QUESTION)) await pullFromGitHub();
 }
 
 export const paletteCommands: readonly PaletteCommand[] = [

@@ -150,6 +150,13 @@ export function markLastSynced(time: number = Date.now()): void {
   writeItem(LAST_SYNCED_KEY, String(time));
 }
 
+/** The time of the last local save; null when none is stored or storage cannot be read. */
+export function readLastSynced(): number | null {
+  const text = readItem(LAST_SYNCED_KEY);
+  const time = text ? Number(text) : Number.NaN;
+  return Number.isFinite(time) && time > 0 ? time : null;
+}
+
 /** The stored snapshots of a file, oldest first. */
 export function readSnapshots(path: string): VersionSnapshot[] {
   return parseSnapshots(readItem(HISTORY_PREFIX + path));

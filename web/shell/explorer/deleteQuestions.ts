@@ -1,12 +1,8 @@
-// Every delete in the explorer asks first and acts only on a yes. In the shell the confirm
-// dialog answers asynchronously, so its answer is always awaited.
+// Every delete in the explorer asks first and acts only on a yes.
+import { askConfirm } from '../askConfirm';
 import { deleteEntry, openFolderEntry, type FileRecord } from '../files';
 import { displayName } from '../paths';
 import { closePath, deleteDemoFile, deleteFolder, getFileRecord, openedFolder } from '../store';
-
-function ask(question: string): Promise<boolean> {
-  return Promise.resolve(window.confirm(question)).then((answer) => answer === true);
-}
 
 const fileQuestion = (name: string) => `Delete ${name}? This cannot be undone.`;
 
@@ -21,7 +17,7 @@ async function recordOnDisk(path: string): Promise<FileRecord | null> {
 
 /** Deletes a file of the workspace, and from disk when the back-end can reach it. */
 export async function confirmDeletePath(path: string): Promise<void> {
-  if (!(await ask(fileQuestion(displayName(path))))) return;
+  if (!(await askConfirm(fileQuestion(displayName(path))))) return;
   const record = await recordOnDisk(path);
   // A refused or failed delete still takes the file out of the workspace.
   if (record?.handle != null) await deleteEntry(record).catch(() => false);
@@ -29,9 +25,9 @@ export async function confirmDeletePath(path: string): Promise<void> {
 }
 
 export async function confirmDeleteSampleFile(path: string, name: string): Promise<void> {
-  if (await ask(fileQuestion(name))) deleteDemoFile(path);
+  if (await askConfirm(fileQuestion(name))) deleteDemoFile(path);
 }
 
 export async function confirmDeleteFolder(path: string, name: string): Promise<void> {
-  if (await ask(`Delete folder “${name}” and its contents?`)) deleteFolder(path);
+  if (await askConfirm(`Delete folder “${name}” and its contents?`)) deleteFolder(path);
 }
