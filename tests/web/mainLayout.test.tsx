@@ -53,15 +53,15 @@ describe('main layout', () => {
     expect(store.narrow.value).toBe(false);
   });
 
-  it.each<['diff' | 'devices', { explorer: boolean; heading: string }]>([
-    ['diff', { explorer: true, heading: 'CLOUD HISTORY' }],
-    ['devices', { explorer: false, heading: 'Sync' }],
-  ])('the %s view loads behind a spinner, without the status bar', async (view, { explorer, heading }) => {
+  it.each<['diff' | 'devices', { explorer: boolean; title: string; heading: string }]>([
+    ['diff', { explorer: true, title: 'h2', heading: 'CLOUD HISTORY' }],
+    ['devices', { explorer: false, title: '.tv-sync-label', heading: 'SYNC' }],
+  ])('the %s view loads behind a spinner, without the status bar', async (view, { explorer, title, heading }) => {
     await mountLayout(1200);
     await step(() => store.setView(view));
     expect(host.querySelector('[role="progressbar"]')).not.toBeNull();
     expect(shown()).toMatchObject({ explorer, statusBar: false });
-    await vi.waitFor(() => expect(host.querySelector('h2')?.textContent).toBe(heading), {
+    await vi.waitFor(() => expect(host.querySelector(title)?.textContent).toBe(heading), {
       timeout: 15_000, // the first import transforms the view and its modules
     });
 
@@ -71,6 +71,6 @@ describe('main layout', () => {
     // Once loaded, the view comes back at once.
     await step(() => store.setView(view));
     expect(host.querySelector('[role="progressbar"]')).toBeNull();
-    expect(host.querySelector('h2')?.textContent).toBe(heading);
+    expect(host.querySelector(title)?.textContent).toBe(heading);
   });
 });
