@@ -1,6 +1,7 @@
 // The share button and its popover against the stand-in service.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
+import { countFetches } from './fetchesInFlight';
 import { freshApp, mount, step, unmount, type Store } from './freshApp';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
@@ -14,24 +15,16 @@ let hint: typeof import('../../web/account/shareHint');
 let currentUser: typeof import('../../web/account/service')['currentUser'];
 
 // Requests still on their way when a click's step ends; the next step waits for them.
-let inFlight = 0;
-const realFetch = window.fetch;
+let fetches: ReturnType<typeof countFetches>;
 
 beforeAll(async () => {
-  window.fetch = async (...args: Parameters<typeof fetch>) => {
-    inFlight += 1;
-    try {
-      return await realFetch(...args);
-    } finally {
-      inFlight -= 1;
-    }
-  };
+  fetches = countFetches();
   service = await startHostedService();
   (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
   document.cookie = `${SESSION_COOKIE}=${service.createSession({ name: 'Ada', email: 'a@x', avatar_url: null })}; path=/`;
 });
 afterAll(async () => {
-  window.fetch = realFetch;
+  fetches.restore();
   await service.close();
 });
 
@@ -58,7 +51,7 @@ const click = (text: string) => step(async () => {
   const target = button(text);
   if (!target) throw new Error(`no button ${text}`);
   target.click();
-  await vi.waitFor(() => expect(inFlight).toBe(0), { timeout: 10_000 });
+  await vi.waitFor(() => expect(fetches.inFlight()).toBe(0), { timeout: 10_000 });
   // The answer's own continuation runs after the fetch settles.
   await new Promise((resolve) => setTimeout(resolve, 0));
 });

@@ -2,6 +2,7 @@
 // signed-in user.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
+import { countFetches } from './fetchesInFlight';
 import { freshApp, mount, step, unmount } from './freshApp';
 
 const platform = vi.hoisted(() => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
@@ -41,9 +42,9 @@ async function open(user: typeof USER | null | undefined, link?: { repo?: typeof
 async function settle() {
   // An answer may start the next request (the status mounts the card that asks for the list).
   do {
-    await step(() => vi.waitFor(() => expect(inFlight).toBe(0), { timeout: 10_000 }));
+    await step(() => vi.waitFor(() => expect(fetches.inFlight()).toBe(0), { timeout: 10_000 }));
     await step(() => new Promise((resolve) => setTimeout(resolve, 0)));
-  } while (inFlight > 0);
+  } while (fetches.inFlight() > 0);
 }
 
 /** Releases of held answers, all released when a test ends. */
@@ -64,23 +65,15 @@ function hold(matches: (request: Request) => boolean, answer?: { status: number 
   return held;
 }
 
-let inFlight = 0;
-const realFetch = window.fetch;
+let fetches: ReturnType<typeof countFetches>;
 
 beforeAll(async () => {
-  window.fetch = async (...args: Parameters<typeof fetch>) => {
-    inFlight += 1;
-    try {
-      return await realFetch(...args);
-    } finally {
-      inFlight -= 1;
-    }
-  };
+  fetches = countFetches();
   service = await startHostedService();
   (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
 });
 afterAll(async () => {
-  window.fetch = realFetch;
+  fetches.restore();
   await service.close();
 });
 beforeEach(() => {
