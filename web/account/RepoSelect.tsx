@@ -15,26 +15,28 @@ export interface RepoSelectProps {
 export function RepoSelect({ repos, current, loading, disabled, onFocus, onChoose }: RepoSelectProps) {
   const listed = repos.some((repo) => repo.fullName === current);
   return (
-    <select
-      class="tv-sync-select"
-      aria-label="Repository"
-      value={current}
-      disabled={disabled}
-      onFocus={onFocus}
-      onChange={(event) => onChoose(event.currentTarget.value)}
-    >
-      {current === '' && (
-        <option value="" disabled>
-          {loading ? 'Loading repos…' : 'Choose a repository…'}
-        </option>
-      )}
-      {current !== '' && !listed && <option value={current}>{current}</option>}
-      {repos.map((repo) => (
-        <option key={repo.fullName} value={repo.fullName}>
-          {repo.fullName}
-          {repo.private ? ' (private)' : ''}
-        </option>
-      ))}
-    </select>
+    <div class="tv-sync-select-wrap">
+      <select
+        class="tv-sync-select"
+        aria-label="Repository"
+        value={current}
+        disabled={disabled}
+        onFocus={onFocus}
+        onChange={(event) => onChoose(event.currentTarget.value)}
+      >
+        {current === '' && (
+          <option value="" disabled>
+            {loading ? 'Loading repos…' : 'Choose a repository…'}
+          </option>
+        )}
+        {current !== '' && !listed && <option value={current}>{current}</option>}
+        {repos.map((repo) => (
+          <option key={repo.fullName} value={repo.fullName}>
+            {repo.fullName}
+            {repo.private ? ' (private)' : ''}
+          </option>
+        ))}
+      </select>
+    </div>
   );
 }
