@@ -131,6 +131,45 @@ describe('cloud saves', () => {
   });
 });
 
+describe('the outcome of the newest cloud save', () => {
+  const serviceFetch = globalThis.fetch;
+  const saveOnce = async (path = 'a.ts') => {
+    pipeline.persistFile(path, 'text');
+    await cloud.cloudSavesSettled();
+    return cloud.cloudSaveFailed.value;
+  };
+
+  it.each([
+    ['a refusal', () => service.override('PUT', '/api/files', { status: 503 })],
+    ['a 401', () => service.override('PUT', '/api/files', { status: 401 })],
+    ['no answer', () => vi.stubGlobal('fetch', () => Promise.reject(new TypeError('Failed to fetch')))],
+    ['a shell without a token', () => load(false)],
+  ])('is a failure after %s, and taken again after an answered save', async (_label, fail) => {
+    expect(await saveOnce()).toBe(false);
+    await fail();
+    expect(await saveOnce()).toBe(true);
+    service.clearOverrides();
+    vi.stubGlobal('fetch', serviceFetch);
+    if (account.readNativeToken() === null) account.storeNativeToken(token);
+    expect(await saveOnce()).toBe(false);
+  });
+
+  it('a save dropped before it was sent leaves the outcome as it was', async () => {
+    service.override('PUT', '/api/files', { status: 503 });
+    expect(await saveOnce()).toBe(true);
+    service.clearOverrides();
+    const held = holdRequests((r) => r.method === 'PUT');
+    store.setBuffer('b.ts', '');
+    pipeline.persistFile('b.ts', '1');
+    pipeline.persistFile('b.ts', '2');
+    await vi.waitFor(() => expect(held.length).toBe(1));
+    store.closePath('b.ts');
+    held[0].release();
+    await cloud.cloudSavesSettled();
+    expect([putTexts(), cloud.cloudSaveFailed.value]).toEqual([['text', '1'], false]);
+  });
+});
+
 describe('disk writes', () => {
   const record: FileRecord = { name: 'a.ts', path: '/w/a.ts', content: 'zero', handle: '/w/a.ts' };
 
