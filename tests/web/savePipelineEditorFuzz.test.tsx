@@ -1,0 +1,177 @@
+// Random typing in the mounted editor pane, tab switches, debounced saves running, renames and
+// closes of files opened from disk, with the stand-in's answers and the disk's writes held and
+// released in random order, some of them failing. At rest every open file's buffer, cache, disk
+// file and cloud copy hold what was typed last, the editor shows it, and no older text ever
+// replaced a newer one.
+import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
+import type { FileRecord } from '../../web/shell/files';
+import { seededRandom } from '../seededRandom';
+import { startHostedService } from '../servers/hostedService.mjs';
+import { dropSelectionEvents, mount, step, unmount } from './freshApp';
+import { loadShellSession } from './shellSession';
+
+vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
+// No predictions: the dispatcher would ask the service, and this is about saving.
+vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
+
+const held: (() => void)[] = [];
+const onDisk = new Map<string, string>();
+/** Per target, the writes as [path, version] in the order they landed; the disk's also as they started. */
+const landed = { disk: [] as [string, number][], cloud: [] as [string, number][] };
+const startedOnDisk: [string, number][] = [];
+let random: () => number = Math.random;
+
+const versionOf = (text: string) => Number(text.split(':')[1]);
+
+vi.mock('../../web/shell/files', async (original) => ({
+  ...(await original<object>()),
+  saveFile: (record: FileRecord, text: string) =>
+    new Promise<FileRecord>((resolve, reject) => {
+      startedOnDisk.push([record.path, versionOf(text)]);
+      const fails = random() < 0.15;
+      held.push(() => {
+        if (fails) return reject(new Error('disk full'));
+        onDisk.set(record.path, text);
+        landed.disk.push([record.path, versionOf(text)]);
+        resolve({ ...record, content: text });
+      });
+    }),
+}));
+
+type Service = Awaited<ReturnType<typeof startHostedService>>;
+let service: Service;
+
+beforeAll(async () => {
+  service = await startHostedService();
+  // Same origin as the page, as the shell's own requests are not held back by the page's origin.
+  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
+});
+afterAll(() => service.close());
+beforeEach(() => {
+  dropSelectionEvents();
+  held.length = 0;
+  onDisk.clear();
+  landed.disk.length = 0;
+  landed.cloud.length = 0;
+  startedOnDisk.length = 0;
+});
+afterEach(async () => {
+  await unmount();
+  vi.unstubAllEnvs();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  service.setAnswerHook(undefined);
+});
+
+/** Lets requests under way move on; whether they reach their hold by then is left to chance. */
+const settle = () => step(() => new Promise((resolve) => setTimeout(resolve, 0)));
+
+it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', async (seed) => {
+  random = seededRandom(seed);
+  const { token } = await loadShellSession(service);
+  const store = await import('../../web/shell/store');
+  const { EditorPane } = await import('../../web/editor/EditorPane');
+  const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+  const { diskWritesSettled } = await import('../../web/account/savePipeline');
+  const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
+  const { readBufferCache } = await import('../../web/vcs/localStore');
+
+  /** The outcome of each path's last cloud save that was answered. */
+  const cloudAnswered = new Map<string, boolean>();
+  service.setAnswerHook((request) => {
+    if (request.method !== 'PUT') return undefined;
+    const { path, content } = JSON.parse(request.body);
+    const fails = random() < 0.15;
+    return new Promise((resolve) =>
+      held.push(() => {
+        cloudAnswered.set(path, !fails);
+        if (fails) return resolve({ status: 500, body: { error: 'busy' } });
+        landed.cloud.push([path, versionOf(content)]);
+        resolve(undefined);
+      }),
+    );
+  });
+
+  let paths: string[] = [];
+  /** What the user typed last into each open path. */
+  const typed = new Map<string, string>();
+  /** Renamed paths not edited since: a rename moves no cache entry and writes nothing. */
+  const movedOnly = new Set<string>();
+  for (let i = 0; i < 6; i++) {
+    const path = `/w/f${i}.ts`;
+    await step(() => store.openFileRecord({ name: `f${i}.ts`, path, content: 'text:0', handle: path }));
+    paths.push(path);
+    typed.set(path, 'text:0');
+  }
+  await mount(<EditorPane />);
+  const editor = () => store.currentEditor.value!;
+  const releaseOne = () => held.splice(Math.floor(random() * held.length), 1)[0]?.();
+  const pick = () => paths[Math.floor(random() * paths.length)];
+
+  let version = 0;
+  for (let round = 0; round < 150; round++) {
+    const roll = random();
+    const active = store.activePath.value;
+    if (roll < 0.35) {
+      version += 1;
+      const text = `text:${version}`;
+      await step(() =>
+        editor().dispatch({ changes: { from: 0, to: editor().state.doc.length, insert: text }, userEvent: 'input.type' }),
+      );
+      typed.set(active, text);
+      movedOnly.delete(active);
+    } else if (roll < 0.55) {
+      await step(() => store.openPath(pick()));
+    } else if (roll < 0.6) {
+      // The typing pause is over: the debounced save runs.
+      await step(() => flushEditorSave());
+    } else if (roll < 0.97) {
+      releaseOne();
+    } else if (paths.length > 1) {
+      const path = pick();
+      // A rename or close from the explorer takes longer than the typing pause: the save has run.
+      await step(() => flushEditorSave());
+      paths = paths.filter((p) => p !== path);
+      const text = typed.get(path)!;
+      typed.delete(path);
+      if (roll < 0.985) {
+        await step(() => store.closePath(path));
+      } else {
+        const renamed = `${path}.r${round}`;
+        await step(() => store.renamePath(path, renamed));
+        paths.push(renamed);
+        typed.set(renamed, text);
+        movedOnly.add(renamed);
+      }
+    }
+    await settle();
+  }
+  await step(() => flushEditorSave());
+  let atRest = false;
+  void Promise.all([cloudSavesSettled(), diskWritesSettled()]).then(() => (atRest = true));
+  while (!atRest) {
+    releaseOne();
+    await settle();
+  }
+
+  for (const target of ['disk', 'cloud'] as const) {
+    for (const path of new Set(landed[target].map(([p]) => p))) {
+      const versions = landed[target].filter(([p]) => p === path).map(([, v]) => v);
+      expect(versions, `${target} ${path}`).toEqual([...versions].sort((a, b) => a - b));
+    }
+  }
+  expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
+  const account = service.account(token);
+  for (const path of paths) {
+    const text = typed.get(path)!;
+    expect(store.getBuffer(path), `buffer ${path}`).toBe(text);
+    // A file never edited was never saved.
+    if (text === 'text:0' || movedOnly.has(path)) continue;
+    expect(readBufferCache(path), `cache ${path}`).toBe(text);
+    const lastWrite = startedOnDisk.filter(([p]) => p === path).at(-1);
+    expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));
+    // A failed last write leaves the disk behind until the next save, as a failed disk write does.
+    if (landed.disk.some(([p, v]) => p === path && v === lastWrite?.[1])) expect(onDisk.get(path), `disk ${path}`).toBe(text);
+    if (cloudAnswered.get(path) === true) expect(account.files.get(path)?.content, `cloud ${path}`).toBe(text);
+  }
+});
