@@ -4,39 +4,18 @@
 // file and cloud copy hold what was typed last, the editor shows it, and no older text ever
 // replaced a newer one.
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
-import type { FileRecord } from '../../web/shell/files';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
 import { dropSelectionEvents, mount, step, unmount } from './freshApp';
+import { heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, versionOf } from './heldSaves';
 import { loadShellSession } from './shellSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
 // No predictions: the dispatcher would ask the service, and this is about saving.
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
-
-const held: (() => void)[] = [];
-const onDisk = new Map<string, string>();
-/** Per target, the writes as [path, version] in the order they landed; the disk's also as they started. */
-const landed = { disk: [] as [string, number][], cloud: [] as [string, number][] };
-const startedOnDisk: [string, number][] = [];
-let random: () => number = Math.random;
-
-const versionOf = (text: string) => Number(text.split(':')[1]);
-
-vi.mock('../../web/shell/files', async (original) => ({
-  ...(await original<object>()),
-  saveFile: (record: FileRecord, text: string) =>
-    new Promise<FileRecord>((resolve, reject) => {
-      startedOnDisk.push([record.path, versionOf(text)]);
-      const fails = random() < 0.15;
-      held.push(() => {
-        if (fails) return reject(new Error('disk full'));
-        onDisk.set(record.path, text);
-        landed.disk.push([record.path, versionOf(text)]);
-        resolve({ ...record, content: text });
-      });
-    }),
-}));
+// The instance the test reads, kept by the mock through the module resets.
+const held = await vi.hoisted(() => import('./heldSaves'));
+vi.mock('../../web/shell/files', async (original) => ({ ...(await original<object>()), saveFile: held.heldDiskWrite }));
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 let service: Service;
@@ -47,14 +26,7 @@ beforeAll(async () => {
   (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
 });
 afterAll(() => service.close());
-beforeEach(() => {
-  dropSelectionEvents();
-  held.length = 0;
-  onDisk.clear();
-  landed.disk.length = 0;
-  landed.cloud.length = 0;
-  startedOnDisk.length = 0;
-});
+beforeEach(() => dropSelectionEvents());
 afterEach(async () => {
   await unmount();
   vi.unstubAllEnvs();
@@ -67,7 +39,8 @@ afterEach(async () => {
 const settle = () => step(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', async (seed) => {
-  random = seededRandom(seed);
+  resetSaves(seededRandom(seed));
+  const random = saves.random;
   const { token } = await loadShellSession(service);
   const store = await import('../../web/shell/store');
   const { EditorPane } = await import('../../web/editor/EditorPane');
@@ -76,21 +49,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
   const { readBufferCache } = await import('../../web/vcs/localStore');
 
-  /** The outcome of each path's last cloud save that was answered. */
-  const cloudAnswered = new Map<string, boolean>();
-  service.setAnswerHook((request) => {
-    if (request.method !== 'PUT') return undefined;
-    const { path, content } = JSON.parse(request.body);
-    const fails = random() < 0.15;
-    return new Promise((resolve) =>
-      held.push(() => {
-        cloudAnswered.set(path, !fails);
-        if (fails) return resolve({ status: 500, body: { error: 'busy' } });
-        landed.cloud.push([path, versionOf(content)]);
-        resolve(undefined);
-      }),
-    );
-  });
+  service.setAnswerHook(heldCloudAnswer);
 
   let paths: string[] = [];
   /** What the user typed last into each open path. */
@@ -105,7 +64,6 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   }
   await mount(<EditorPane />);
   const editor = () => store.currentEditor.value!;
-  const releaseOne = () => held.splice(Math.floor(random() * held.length), 1)[0]?.();
   const pick = () => paths[Math.floor(random() * paths.length)];
 
   let version = 0;
@@ -154,12 +112,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     await settle();
   }
 
-  for (const target of ['disk', 'cloud'] as const) {
-    for (const path of new Set(landed[target].map(([p]) => p))) {
-      const versions = landed[target].filter(([p]) => p === path).map(([, v]) => v);
-      expect(versions, `${target} ${path}`).toEqual([...versions].sort((a, b) => a - b));
-    }
-  }
+  for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
   expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
   const account = service.account(token);
   for (const path of paths) {
@@ -168,10 +121,10 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     // A file never edited was never saved.
     if (text === 'text:0' || movedOnly.has(path)) continue;
     expect(readBufferCache(path), `cache ${path}`).toBe(text);
-    const lastWrite = startedOnDisk.filter(([p]) => p === path).at(-1);
+    const lastWrite = saves.started.disk.filter(([p]) => p === path).at(-1);
     expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));
     // A failed last write leaves the disk behind until the next save, as a failed disk write does.
-    if (landed.disk.some(([p, v]) => p === path && v === lastWrite?.[1])) expect(onDisk.get(path), `disk ${path}`).toBe(text);
-    if (cloudAnswered.get(path) === true) expect(account.files.get(path)?.content, `cloud ${path}`).toBe(text);
+    if (saves.landed.disk.some(([p, v]) => p === path && v === lastWrite?.[1])) expect(saves.onDisk.get(path), `disk ${path}`).toBe(text);
+    if (saves.cloudAnswered.get(path) === true) expect(account.files.get(path)?.content, `cloud ${path}`).toBe(text);
   }
 });
