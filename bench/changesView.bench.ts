@@ -2,8 +2,8 @@
 // opening the view on a repository with 200 changed files, and selecting a file with 1 % of its
 // lines changed, beside the rows and hunks of a 10,000-line file computed alone. The test DOM
 // spends about a third of a millisecond per element, so the file selected on screen has
-// BENCH_LINES lines (1,000 unless set); a 10,000-line one takes minutes there, and its figure on
-// screen comes from Chromium (changesViewBrowser.bench.ts).
+// BENCH_LINES lines (1,000 unless set); the figure on screen for a 10,000-line file comes from
+// Chromium (changesViewBrowser.bench.ts).
 // Run with: npx vitest bench --run --config bench/vitest.config.ts bench/changesView.bench.ts
 import { h, render } from 'preact';
 import { bench, describe } from 'vitest';

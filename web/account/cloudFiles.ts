@@ -15,12 +15,8 @@ export interface CloudFileWrite {
   language: string;
 }
 
-/** Set once the page is going away: requests must then outlive it. */
+/** Set while the page is going away: requests must then outlive it. */
 let pageLeaving = false;
-
-export function markPageLeaving(): void {
-  pageLeaving = true;
-}
 
 /** The answer of "/api/" + path, or null when there is none. A 401 ends the session and counts as none. */
 async function cloudFilesResponse(path: string, init: RequestInit): Promise<Response | null> {
@@ -88,6 +84,19 @@ const cloudSaves = createWriteQueue();
  */
 export function queueCloudSave(path: string, text: string, language: string, stillWanted: () => boolean): void {
   cloudSaves.enqueue(path, () => (stillWanted() ? sendCloudSave(path, text, language) : null));
+}
+
+/** The page is going away (true), or came back from the browser's page cache (false). */
+export function markPageLeaving(leaving: boolean): void {
+  pageLeaving = leaving;
+}
+
+/**
+ * Sends the saves waiting behind one under way at once, for a page that is going away: it would
+ * not be there to send them when the earlier ones answer.
+ */
+export function sendWaitingCloudSaves(): void {
+  cloudSaves.startWaiting();
 }
 
 /** Answers once every cloud save queued so far has been answered or dropped. */

@@ -14,6 +14,8 @@ interface Waiting {
 
 export interface WriteQueue {
   enqueue(path: string, write: Write): void;
+  /** Starts every waiting write now, beside the one under way: for a page that will run no more code. */
+  startWaiting(): void;
   /** Answers once every write queued before the call has been answered or dropped. */
   settled(): Promise<void>;
 }
@@ -31,22 +33,26 @@ export function createWriteQueue(): WriteQueue {
     return { finished, done };
   }
 
-  function start(path: string, job: Waiting): void {
-    busy.set(path, null);
+  /** Starts the job's write; answers when it has been answered, failed or was dropped. */
+  function run(job: Waiting): Promise<void> {
     let answered: Promise<unknown> | null;
     try {
       answered = job.write();
     } catch {
       answered = null;
     }
-    void Promise.resolve(answered)
+    return Promise.resolve(answered)
       .catch(() => undefined)
-      .then(() => {
-        job.done();
-        const next = busy.get(path);
-        if (next) start(path, next);
-        else busy.delete(path);
-      });
+      .then(() => job.done());
+  }
+
+  function start(path: string, job: Waiting): void {
+    busy.set(path, null);
+    void run(job).then(() => {
+      const next = busy.get(path);
+      if (next) start(path, next);
+      else busy.delete(path);
+    });
   }
 
   return {
@@ -59,6 +65,13 @@ export function createWriteQueue(): WriteQueue {
       // A newer text replaces the waiting one; whoever waited for the older waits for this one.
       if (waiting) waiting.write = write;
       else busy.set(path, { write, done: track().done });
+    },
+    startWaiting() {
+      for (const [path, waiting] of busy) {
+        if (!waiting) continue;
+        busy.set(path, null);
+        void run(waiting);
+      }
     },
     settled() {
       return Promise.all([...open]).then(() => undefined);

@@ -3,7 +3,7 @@
 import type { EditorView } from '@codemirror/view';
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
-import { fetchCloudFile, markPageLeaving } from '../account/cloudFiles';
+import { fetchCloudFile, markPageLeaving, sendWaitingCloudSaves } from '../account/cloudFiles';
 import { contentOf, persistFile } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
 import { currentEditor, cursorPosition, detectedLanguage, holdsPath } from '../shell/store';
@@ -28,12 +28,15 @@ export function flushEditorSave(): Promise<void> {
 }
 
 // The hosted page may go away with a save still pending: it is sent now, in a request that
-// outlives the page.
+// outlives the page. A page the browser kept and shows again saves in order as before.
 if (isWeb && typeof window !== 'undefined') {
   window.addEventListener('pagehide', () => {
-    markPageLeaving();
+    markPageLeaving(true);
+    // The pending save replaces the text its file has waiting, then all that waits is sent.
     void flushEditorSave();
+    sendWaitingCloudSaves();
   });
+  window.addEventListener('pageshow', () => markPageLeaving(false));
 }
 
 /**

@@ -1,5 +1,6 @@
 // The editor pane of the hosted page against the stand-in service: a file this device has kept
-// text of is shown without asking the service; one it has not is read from the cloud copy.
+// text of is shown without asking the service, one it has not is read from the cloud copy, and a
+// page going away sends what was typed last even while an earlier save is under way.
 import { afterAll, beforeAll, beforeEach, afterEach, expect, it, vi } from 'vitest';
 import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
 import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
@@ -38,6 +39,7 @@ beforeEach(async () => {
 afterEach(async () => {
   await unmount();
   vi.restoreAllMocks();
+  service.setAnswerHook(undefined);
 });
 
 const cloudReads = (path: string) =>
@@ -62,4 +64,44 @@ it('shows a cached file without a cloud read, and reads the cloud copy of one wi
   const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
   await step(() => flushEditorSave());
   await cloudSavesSettled();
+});
+
+it('sends the newest text at once, outliving the page, when the page goes away during a save', async () => {
+  const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+  const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
+  const sent: { content: string; keepalive: boolean }[] = [];
+  const realFetch = window.fetch.bind(window);
+  vi.spyOn(window, 'fetch').mockImplementation((input, init) => {
+    if (init?.method === 'PUT') sent.push({ content: JSON.parse(String(init.body)).content, keepalive: init.keepalive === true });
+    return realFetch(input, init);
+  });
+  const release: (() => void)[] = [];
+  service.setAnswerHook((request) =>
+    request.method === 'PUT' ? new Promise((resolve) => release.push(() => resolve(undefined))) : undefined,
+  );
+  const typeAtEnd = (text: string) =>
+    step(() => {
+      const view = store.currentEditor.value!;
+      view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' });
+    });
+  const until = async (condition: () => boolean, what: string) => {
+    for (let turn = 0; turn < 200 && !condition(); turn++) await step(() => new Promise((resolve) => setTimeout(resolve, 5)));
+    if (!condition()) throw new Error(`timed out waiting for ${what}`);
+  };
+
+  await typeAtEnd('// first');
+  await step(() => flushEditorSave());
+  await until(() => release.length === 1, 'the first save to reach the service');
+  await typeAtEnd('// second');
+  await step(() => window.dispatchEvent(new Event('pagehide')));
+  // Sent beside the first, which is still unanswered.
+  await until(() => release.length === 2, 'the newest save to reach the service');
+  expect(sent.map((s) => [s.content.endsWith('// first// second'), s.keepalive])).toEqual([
+    [false, false],
+    [true, true],
+  ]);
+  for (const answer of release) answer();
+  await cloudSavesSettled();
+  expect(service.account(token).files.get('src/predict.ts')?.content.endsWith('// first// second')).toBe(true);
+  await step(() => window.dispatchEvent(new Event('pageshow')));
 });
