@@ -21,6 +21,7 @@ async function mountRoot(kind: 'web' | 'desktopShell' | 'mobileShell') {
     isWeb: kind === 'web',
     isDesktopShell: kind === 'desktopShell',
     isMobileShell: kind === 'mobileShell',
+    isAndroidShell: false,
     coarsePointer: false,
   }));
   vi.resetModules();
@@ -114,6 +115,6 @@ describe('AppRoot in the shells', () => {
   it('shows the phone layout once its module has loaded', async () => {
     await mountRoot('mobileShell');
     expect(road()).toBe('phone');
-    await loaded('Tovren');
+    await loaded('Files');
   });
 });

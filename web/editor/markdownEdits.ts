@@ -3,14 +3,9 @@
 // (a view-only share), they do nothing: a dispatched change would bypass read-only.
 import type { ChangeSpec } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { currentEditor } from '../shell/store';
+import { editableEditor } from './editableEditor';
 
 const NUMBERED = /^\d+\.\s/;
-
-function editable(): EditorView | null {
-  const view = currentEditor.peek();
-  return view && !view.state.readOnly ? view : null;
-}
 
 /** The lines from the one holding `from` to the one holding `to`, both included. */
 function selectedLines(view: EditorView): { from: number; text: string }[] {
@@ -30,7 +25,7 @@ function apply(view: EditorView, changes: ChangeSpec, selection?: { anchor: numb
 }
 
 export function wrapSelection(before: string, after = before): void {
-  const view = editable();
+  const view = editableEditor();
   if (!view) return;
   const { from, to } = view.state.selection.main;
   const selected = view.state.sliceDoc(from, to);
@@ -39,7 +34,7 @@ export function wrapSelection(before: string, after = before): void {
 }
 
 export function toggleLinePrefix(prefix: string): void {
-  const view = editable();
+  const view = editableEditor();
   if (!view) return;
   const lines = selectedLines(view);
   const remove = lines.every((line) => line.text.startsWith(prefix));
@@ -50,7 +45,7 @@ export function toggleLinePrefix(prefix: string): void {
 }
 
 export function toggleNumberedList(): void {
-  const view = editable();
+  const view = editableEditor();
   if (!view) return;
   const lines = selectedLines(view);
   const matches = lines.map((line) => NUMBERED.exec(line.text));
@@ -63,7 +58,7 @@ export function toggleNumberedList(): void {
 }
 
 export function insertAtSelection(text: string, offset = text.length): void {
-  const view = editable();
+  const view = editableEditor();
   if (!view) return;
   const { from, to } = view.state.selection.main;
   apply(view, { from, to, insert: text }, { anchor: from + offset, head: from + offset });

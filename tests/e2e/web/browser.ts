@@ -1,5 +1,5 @@
 // Debian's Chromium driven through playwright-core, one fresh browser per test file.
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type BrowserContextOptions, type Page } from 'playwright-core';
 import { afterAll, beforeAll, expect } from 'vitest';
@@ -25,6 +25,31 @@ export function requireDist(): string {
     throw new Error(`no web build in ${DIST_DIR}: run "npm run build" first`);
   }
   return DIST_DIR;
+}
+
+const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
+
+export interface TestBuild {
+  dist: string;
+  /** The loopback ports the build's service address and relay address name. */
+  servicePort: number;
+  relayPort: number;
+}
+
+function cachedSetting(cache: string, name: string): string | undefined {
+  return process.env[name] ?? new RegExp(`^${name}:STRING=(\\d+)$`, 'm').exec(cache)?.[1];
+}
+
+/** The web build made for tests, which talks to the stand-ins on loopback: from ctest, else from the build folder. */
+export function testBuild(): TestBuild {
+  const cache = existsSync(`${ROOT}build/CMakeCache.txt`) ? readFileSync(`${ROOT}build/CMakeCache.txt`, 'utf8') : '';
+  const servicePort = cachedSetting(cache, 'TOVREN_TEST_SERVICE_PORT');
+  const relayPort = cachedSetting(cache, 'TOVREN_TEST_RELAY_PORT');
+  const dist = process.env.TOVREN_TEST_DIST ?? `${ROOT}build/dist-test`;
+  if (!servicePort || !relayPort || !existsSync(`${dist}/index.html`)) {
+    throw new Error('no test build with its ports: configure and build with cmake first');
+  }
+  return { dist, servicePort: Number(servicePort), relayPort: Number(relayPort) };
 }
 
 /** A browser with its own temporary profile; every `newContext` starts with empty storage. */

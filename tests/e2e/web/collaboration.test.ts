@@ -1,6 +1,5 @@
 // Two people on one file in Chromium: a test build of the web app that talks to the stand-in
 // service and to our relay on loopback. The steps run in order, as the two users would take them.
-import { existsSync, readFileSync } from 'node:fs';
 import { randomBytes } from 'node:crypto';
 import { once } from 'node:events';
 import { createServer } from 'node:http';
@@ -15,20 +14,9 @@ import { signRelayToken } from '../../servers/relayToken.mjs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
 import { startRelay, type Relay } from '../../servers/relay.mjs';
-import { launchBrowser, openPage, type WatchedPage } from './browser';
+import { launchBrowser, openPage, testBuild, type WatchedPage } from './browser';
 
 const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
-
-/** The test build and the relay port it was made for: from ctest, else from the build folder. */
-function testBuild(): { dist: string; relayPort: number } {
-  const cache = existsSync(`${ROOT}build/CMakeCache.txt`) ? readFileSync(`${ROOT}build/CMakeCache.txt`, 'utf8') : '';
-  const port = process.env.TOVREN_TEST_RELAY_PORT ?? /^TOVREN_TEST_RELAY_PORT:STRING=(\d+)$/m.exec(cache)?.[1];
-  const dist = process.env.TOVREN_TEST_DIST ?? `${ROOT}build/dist-test`;
-  if (!port || !existsSync(`${dist}/index.html`)) {
-    throw new Error('no test build with a relay port: configure and build with cmake first');
-  }
-  return { dist, relayPort: Number(port) };
-}
 
 const SECRET = randomBytes(16).toString('hex');
 let build: ReturnType<typeof testBuild>;

@@ -1,0 +1,5 @@
+// A section title of the phone's file list.
+
+export function MobileSectionHeading({ text }: { text: string }) {
+  return <div class="tv-phone-heading">{text}</div>;
+}
