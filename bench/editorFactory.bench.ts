@@ -1,6 +1,7 @@
 // What one edit costs in an editor of the factory: the same keystroke in a bare editor, in the
 // factory's editor (caret report, onDocChange, both timers restarted), and with an onDocChange that
-// reads the whole text as the editor pane does, on a 10,000-line TypeScript file.
+// reads the whole text, which is what copying it on every keystroke would cost, on a 10,000-line
+// TypeScript file.
 // Run with: npx vitest bench --run bench/editorFactory.bench.ts
 import { bench, describe, vi } from 'vitest';
 import { EditorState } from '@codemirror/state';

@@ -116,6 +116,19 @@ describe('editor of the active file', () => {
     expect(store.cursorPosition.value).toEqual({ ln: 3, col: 5 });
   });
 
+  it('draws the silhouette from the first lines and follows edits there', async () => {
+    const bars = () => [...host.querySelectorAll<HTMLElement>('.tv-silhouette-bar')].map((bar) => bar.style.width).join();
+    await step(() => {
+      store.setBuffer('src/long.ts', Array.from({ length: 100 }, (_, i) => `const v${i} = ${i};`).join('\n'));
+      store.openPath('src/long.ts');
+    });
+    const drawn = bars();
+    await typeAtEnd('\nconst more = 1;');
+    expect(bars()).toBe(drawn);
+    await step(() => editor().dispatch({ changes: { from: 0, insert: 'let first;\n' }, userEvent: 'input.type' }));
+    expect(bars()).not.toBe(drawn);
+  });
+
   it('re-detects an untitled file as it is typed', async () => {
     await step(() => store.newUntitledFile());
     expect(store.detectedLanguage.value).toBe('text');

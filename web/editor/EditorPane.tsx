@@ -1,7 +1,8 @@
 // The editor view of the interface: the tabs, one editor for the active file, the floating
 // prediction hint and buttons, the version history and the command palette, and the global
 // shortcuts while it is mounted.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { Text } from '@codemirror/state';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ShareControl } from '../account/ShareControl';
 import { CommandPalette } from '../shell/CommandPalette';
 import { SearchIcon } from '../shell/icons';
@@ -19,6 +20,7 @@ import { PredictionHint, usePredictionHint } from './PredictionHint';
 import { Tabs } from './Tabs';
 import { useCollabBinding } from './useCollabBinding';
 import { shownLanguage, useLanguageHighlighting, useSearchRequest } from './useEditorRequests';
+import { silhouetteText } from './silhouette';
 import { useFileEditor } from './useFileEditor';
 import { useMarkdownPreview } from './useMarkdownPreview';
 import './editorPane.css';
@@ -68,7 +70,7 @@ function useHistoryRequest(open: () => void): void {
 export function EditorPane() {
   const path = activePath.value;
   const host = useRef<HTMLDivElement>(null);
-  const [content, setContent] = useState('');
+  const [content, setContent] = useState(Text.empty);
   const editor = useFileEditor(host, path, setContent);
   useCollabBinding(editor, path);
   useLanguageHighlighting(editor);
@@ -78,6 +80,9 @@ export function EditorPane() {
   const previewOn = isMarkdown && markdownMode.value === 'preview';
   const overlayPreview = previewOn && narrow.value;
   const previewHtml = useMarkdownPreview(content, previewOn);
+  // The same element while the lines it draws stay the same, so typing further down skips it.
+  const silhouetteLines = silhouetteText(content);
+  const silhouette = useMemo(() => <CodeSilhouette doc={silhouetteLines} />, [silhouetteLines]);
   const [historyOpen, setHistoryOpen] = useState(false);
   useHistoryRequest(() => setHistoryOpen(true));
 
@@ -127,7 +132,7 @@ export function EditorPane() {
         </div>
         {previewOn && !narrow.value && <MarkdownPreview html={previewHtml} overlay={false} />}
         {previewOn && <style>{markdownStyles}</style>}
-        {!isMarkdown && !narrow.value && <CodeSilhouette doc={content} />}
+        {!isMarkdown && !narrow.value && silhouette}
       </div>
       <CommandPalette open={paletteOpen.value} onClose={() => (paletteOpen.value = false)} />
     </div>

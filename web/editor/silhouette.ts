@@ -1,5 +1,6 @@
 // The bars of the code silhouette: widths and colours from a hash of each line, so the column
 // follows the text without showing it.
+import type { Text } from '@codemirror/state';
 
 export const SILHOUETTE_MAX_LINES = 60;
 export const SILHOUETTE_COLORS = [
@@ -16,6 +17,11 @@ export interface SilhouetteBar {
   w: number;
   color: string;
   op: number;
+}
+
+/** The lines of `doc` the column draws, so an edit further down leaves them as they are. */
+export function silhouetteText(doc: Text): string {
+  return doc.sliceString(0, doc.line(Math.min(doc.lines, SILHOUETTE_MAX_LINES)).to);
 }
 
 const ROW_WIDTH = 44;

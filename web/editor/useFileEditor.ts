@@ -1,5 +1,6 @@
 // The one editor of the pane: built for the active file on every change of it, fed to the save
 // debounce and the status bar, and torn down when the pane leaves the file.
+import type { Text } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
@@ -42,9 +43,10 @@ if (isWeb && typeof window !== 'undefined') {
 /**
  * The editor for `path` inside `host`, or null until it exists. Right after a change of path it
  * may still be the torn-down one for a render: `currentEditor` always holds the live view.
- * `onText` hears the file's text at the start and after every change.
+ * `onText` hears the file's text at the start and after every change, as the editor's document:
+ * turning it into one string is left to whoever needs it.
  */
-export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText: (text: string) => void): EditorView | null {
+export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText: (doc: Text) => void): EditorView | null {
   const [editor, setEditor] = useState<EditorView | null>(null);
 
   useLayoutEffect(() => {
@@ -52,7 +54,6 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
     if (!parent) return;
     parent.replaceChildren();
     const text = contentOf(path);
-    onText(text);
     detectedLanguage.value = detectLanguage(path, text);
     // A file without an extension is known by its text alone, so every edit may change it.
     const redetect = !HAS_EXTENSION.test(path);
@@ -68,13 +69,13 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
         cursorPosition.value = position;
       },
       () => {
-        const now = view.state.doc.toString();
-        onText(now);
-        if (redetect) detectedLanguage.value = detectLanguage(path, now);
+        onText(view.state.doc);
+        if (redetect) detectedLanguage.value = detectLanguage(path, view.state.doc.toString());
         markDirty(path);
         save.schedule();
       },
     );
+    onText(view.state.doc);
     currentEditor.value = view;
     setEditor(view);
     view.focus();

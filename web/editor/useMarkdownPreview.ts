@@ -1,4 +1,5 @@
 // The rendering of the active markdown file, made a moment after the typing stops.
+import type { Text } from '@codemirror/state';
 import { useEffect, useState } from 'preact/hooks';
 
 export const PREVIEW_DELAY_MS = 180;
@@ -18,9 +19,9 @@ export function loadRenderer(): Promise<Renderer> {
 /**
  * The HTML of `content`, `PREVIEW_DELAY_MS` after its last change while `on`. A render that a
  * newer change overtook is dropped, and one that fails keeps the last rendering, as does
- * switching the preview off.
+ * switching the preview off. The text is read out of the document only when it is rendered.
  */
-export function useMarkdownPreview(content: string, on: boolean): string {
+export function useMarkdownPreview(content: Text, on: boolean): string {
   const [html, setHtml] = useState('');
   useEffect(() => {
     if (!on) return;
@@ -31,7 +32,7 @@ export function useMarkdownPreview(content: string, on: boolean): string {
           if (!current) return;
           let next: string;
           try {
-            next = render(content);
+            next = render(content.toString());
           } catch {
             return;
           }

@@ -65,6 +65,11 @@ export class Session {
     return request(this.url('/execute/async'), 'POST', { script, args });
   }
 
+  /** Loads `url` in the view and answers once it has loaded. */
+  navigate(url: string): Promise<void> {
+    return request(this.url('/url'), 'POST', { url });
+  }
+
   currentUrl(): Promise<string> {
     return request(this.url('/url'), 'GET');
   }
@@ -170,11 +175,11 @@ export function hostEnvironment(home: string, extra: Record<string, string> = {}
 }
 
 /**
- * Starts WebKitWebDriver and a session on the host with a temporary HOME, or with `home` when
- * given, which then outlives the host.
+ * Starts WebKitWebDriver and a session on the host, or on `binary` when given, with a temporary
+ * HOME, or with `home` when given, which then outlives the host.
  */
 export async function startHost(
-  options: { env?: Record<string, string>; args?: string[]; home?: string } = {},
+  options: { env?: Record<string, string>; args?: string[]; home?: string; binary?: string } = {},
 ): Promise<Driver> {
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'tovren-home-'));
   const port = await freePort();
@@ -203,7 +208,7 @@ export async function startHost(
     const created = await request(`${base}/session`, 'POST', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: hostBinary(), args: ['--automation', ...(options.args ?? [])] },
+          'webkitgtk:browserOptions': { binary: options.binary ?? hostBinary(), args: ['--automation', ...(options.args ?? [])] },
         },
       },
     });
