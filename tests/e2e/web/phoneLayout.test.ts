@@ -162,6 +162,13 @@ describe('phone layout', () => {
     const recent = page.locator('section[aria-label="Recent"] .tv-phone-row');
     expect(await recent.allInnerTexts()).toEqual(['model.ts\njust now']);
     expect(await recent.getAttribute('class')).toContain('tv-phone-row-active');
+    // From RECENT as from the tree: the file opens in the Editor tab.
+    await showTab(page, 'Editor');
+    await page.getByRole('tab', { name: 'predict.ts' }).tap();
+    await showTab(page, 'Files');
+    await recent.filter({ hasText: 'model.ts' }).tap();
+    await page.waitForSelector('.tv-tabbar-on:has-text("Editor")');
+    expect(await page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe('model.ts');
 
     // The git commands reject: the Changes view works on the local history.
     await showTab(page, 'Changes');
