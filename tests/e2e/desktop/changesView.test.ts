@@ -84,6 +84,10 @@ const diffRows = (session: Session) =>
 const text = (session: Session, css: string) =>
   session.execute<string | null>('const e = document.querySelector(arguments[0]); return e && e.textContent', [css]);
 
+/** A script that is true once a row of the diff holds the line. */
+const shows = (line: string) =>
+  `return [...document.querySelectorAll('.tv-diff-rows .tv-diff-text')].some((e) => e.textContent === ${JSON.stringify(line)})`;
+
 async function selectFile(session: Session, label: string) {
   await session.execute(
     `[...document.querySelectorAll('.tv-change-row')].find((row) => row.querySelector('.tv-change-label').textContent === arguments[0]).click()`,
@@ -93,11 +97,13 @@ async function selectFile(session: Session, label: string) {
 }
 
 async function commitWith(session: Session, message: string) {
+  const before = await text(session, '.tv-commit-result');
   await session.click(await session.find('.tv-commit-message'));
   await session.type(message);
   await session.pressKeys(Keys.Enter);
   await session.waitFor(
-    `return !document.querySelector('.tv-commit-message').disabled && document.querySelector('.tv-commit-result')`,
+    `const result = document.querySelector('.tv-commit-result');
+     return !document.querySelector('.tv-commit-message').disabled && result && result.textContent !== ${JSON.stringify(before)}`,
     'the commit to answer',
     30_000,
   );
@@ -146,7 +152,8 @@ describe('the Changes view on a real repository', () => {
   it('shows an added file as its added lines and a deleted file as its removed lines only', async () => {
     const { session } = host();
     await selectFile(session, 'three.txt');
-    await session.waitFor('return document.querySelector(".tv-diff-rows .tv-diff-new")', 'the added rows');
+    // The previous file's rows stay until the new pair arrives.
+    await session.waitFor(shows('three'), 'the added rows');
     const added = await diffRows(session);
     expect(added.filter(([left, right]) => left === null && right?.sign === '+').map(([, right]) => right!.text)).toEqual([
       'one',
@@ -158,7 +165,7 @@ describe('the Changes view on a real repository', () => {
     expect(await text(session, '.tv-diff-header .tv-totals')).toBe('+3 −0');
 
     await selectFile(session, 'old.txt');
-    await session.waitFor('return document.querySelector(".tv-diff-rows .tv-diff-old")', 'the removed rows');
+    await session.waitFor(shows('gone one'), 'the removed rows');
     const removed = await diffRows(session);
     expect(removed.filter(([left, right]) => right === null && left?.sign === '−').map(([left]) => left!.text)).toEqual([
       'gone one',
@@ -171,8 +178,9 @@ describe('the Changes view on a real repository', () => {
     const { session } = host();
     await selectFile(session, 'long.txt');
     await session.waitFor('return document.querySelectorAll(".tv-diff-rows [data-hunk-row]").length === 201', 'the long diff');
-    const position = () => text(session, '.tv-hunk-position');
-    expect(await position()).toBe('1 / 2');
+    const position = (expected: string) =>
+      session.waitFor(`return document.querySelector('.tv-hunk-position')?.textContent === '${expected}'`, `position ${expected}`);
+    await position('1 / 2');
     const inView = (row: number) =>
       `const area = document.querySelector('.tv-diff-rows').getBoundingClientRect();
        const row = document.querySelector('[data-hunk-row="${row}"]').getBoundingClientRect();
@@ -181,13 +189,13 @@ describe('the Changes view on a real repository', () => {
     const previous = await session.find('.tv-hunk-arrow[title="Previous change"]');
 
     await session.click(next);
-    expect(await position()).toBe('2 / 2');
+    await position('2 / 2');
     await session.waitFor(inView(170), 'the second hunk in view');
     await session.click(next);
-    expect(await position()).toBe('1 / 2');
+    await position('1 / 2');
     await session.waitFor(inView(4), 'the first hunk in view');
     await session.click(previous);
-    expect(await position()).toBe('2 / 2');
+    await position('2 / 2');
     await session.waitFor(inView(170), 'the second hunk in view again');
   });
 
