@@ -1,8 +1,8 @@
-// Random typing in the mounted editor pane, tab switches, debounced saves running, renames and
-// closes of files opened from disk, with the stand-in's answers and the disk's writes held and
-// released in random order, some of them failing. At rest every open file's buffer, cache, disk
-// file and cloud copy hold what was typed last, the editor shows it, and no older text ever
-// replaced a newer one.
+// Random typing in the mounted editor pane, tab switches and tabs taken off the strip, debounced
+// saves running, renames and closes of files opened from disk, with the stand-in's answers and
+// the disk's writes held and released in random order, some of them failing. At rest every open
+// file's buffer, cache, disk file and cloud copy hold what was typed last, the editor shows it, and
+// no older text ever replaced a newer one.
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
@@ -44,6 +44,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   const { token } = await loadShellSession(service);
   const store = await import('../../web/shell/store');
   const { EditorPane } = await import('../../web/editor/EditorPane');
+  const { closeTab } = await import('../../web/editor/Tabs');
   const { flushEditorSave } = await import('../../web/editor/useFileEditor');
   const { diskWritesSettled } = await import('../../web/account/savePipeline');
   const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
@@ -78,8 +79,12 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
       );
       typed.set(active, text);
       movedOnly.delete(active);
-    } else if (roll < 0.55) {
+    } else if (roll < 0.5) {
       await step(() => store.openPath(pick()));
+    } else if (roll < 0.55) {
+      // Taking the tab off the strip keeps the file: its pending save runs.
+      const tab = store.openTabs.value.find((t) => t.path === active);
+      if (tab) await step(() => closeTab(new Event('click'), tab));
     } else if (roll < 0.6) {
       // The typing pause is over: the debounced save runs.
       await step(() => flushEditorSave());
