@@ -69,8 +69,11 @@ export function createShareStore(secret) {
     return share;
   }
 
+  /** What any visitor may learn of a link; the room only comes with a token. @param {Share} share */
+  const publicView = (share) => ({ name: nameOf(share.path), role: share.role });
+
   /** @param {Share} share */
-  const publicView = (share) => ({ room: share.room, name: nameOf(share.path), role: share.role });
+  const roomGrant = (share) => ({ token: signRelayToken(secret, share.room, 'read'), room: share.room });
 
   return {
     /** @param {object} owner @param {unknown} json @param {string} origin @returns {Answer} */
@@ -133,8 +136,9 @@ export function createShareStore(secret) {
     publicLookup(query) {
       const share = live(new URLSearchParams(query).get('code') ?? undefined);
       if (!('code' in share)) return share;
+      // A gated link tells who may open it, and nothing that would open the room before that.
       if (share.viewAccess !== 'anyone') return { status: 200, body: { access: share.viewAccess, ...publicView(share) } };
-      return { status: 200, body: { access: 'anyone', token: signRelayToken(secret, share.room, 'read'), ...publicView(share) } };
+      return { status: 200, body: { access: 'anyone', ...roomGrant(share), ...publicView(share) } };
     },
 
     /** @param {unknown} json @returns {Answer} */
@@ -149,7 +153,7 @@ export function createShareStore(secret) {
         publicMisses.set(share.code, misses + 1);
         return { status: 403, body: { error: 'wrong passcode' } };
       }
-      return { status: 200, body: { token: signRelayToken(secret, share.room, 'read'), ...publicView(share) } };
+      return { status: 200, body: { ...roomGrant(share), ...publicView(share) } };
     },
 
     /**

@@ -11,7 +11,13 @@ vi.mock('../../web/account/service', async (original) => ({
   ...(await original<object>()),
   currentUser,
   loadCurrentUser,
+  loadAuthConfig: async () => {},
   signedOutInShell: () => true,
+}));
+// Every code is unknown to the service.
+vi.mock('../../web/account/shares', async (original) => ({
+  ...(await original<object>()),
+  fetchPublicShare: async () => null,
 }));
 
 let host: HTMLElement;
@@ -71,7 +77,7 @@ describe('AppRoot on the web', () => {
     history.replaceState(null, '', '/app?join=abc');
     await mountRoot('web');
     await setUser(null);
-    await loaded('Shared document');
+    await loaded('This link is no longer available');
     expect(road()).toBe('viewer');
 
     await act(() => host.querySelector('button')!.click());

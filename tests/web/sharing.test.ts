@@ -118,11 +118,16 @@ describe('share calls', () => {
     const locked = (await shares.createShare('locked.txt', 'write', 'passcode', 'pass-123'))!;
     const pub = await shares.fetchPublicShare(open.code);
     expect(pub).toMatchObject({ access: 'anyone', room: open.room, name: 'open.txt' });
-    expect(verifyRelayToken(service.relaySecret, pub!.token, open.room)).toBe('read');
+    expect(verifyRelayToken(service.relaySecret, pub!.token ?? null, open.room)).toBe('read');
+    // Before the visitor passed a gate the lookup opens nothing: no token, no room.
+    const gated = (await shares.createShare('gated.md', 'read', 'signin'))!;
+    expect(await shares.fetchPublicShare(locked.code)).toEqual({ access: 'passcode', name: 'locked.txt', role: 'write' });
+    expect(await shares.fetchPublicShare(gated.code)).toEqual({ access: 'signin', name: 'gated.md', role: 'read' });
     expect(await shares.fetchPublicShare('nope')).toBeNull();
     expect(await shares.unlockPublicShare(locked.code, 'nope-nope')).toEqual({ ok: false, error: 'wrong' });
     const unlocked = await shares.unlockPublicShare(locked.code, 'pass-123');
     expect(unlocked).toMatchObject({ ok: true, room: locked.room, name: 'locked.txt' });
+    expect(verifyRelayToken(service.relaySecret, unlocked.ok ? unlocked.token ?? null : null, locked.room)).toBe('read');
     await shares.revokeShareByCode(locked.code);
     expect(await shares.unlockPublicShare(locked.code, 'pass-123')).toEqual({ ok: false, error: 'gone' });
     service.override('POST', '/api/shares/public', { status: 429 });

@@ -1,33 +1,39 @@
-// A signed-out visitor who opened a share link. Viewing the document itself arrives
-// with sharing; until then the visitor can only go on to sign in.
-import { CenteredCard, cardText, cardTitle } from './CenteredCard';
+// A signed-out visitor who opened a share link: the link's gate when it has one, then the shared
+// document, live and read-only. Loaded on first use.
+import { PasscodeForm } from './PasscodeForm';
+import { SharedDocumentView } from './SharedDocumentView';
+import { usePublicViewer } from './usePublicViewer';
+import { PrimaryButton, ViewerMessage, ViewerSpinner } from './ViewerCards';
 
 export interface PublicViewerProps {
   code: string;
   onSignIn: () => void;
 }
 
-export default function PublicViewer({ onSignIn }: PublicViewerProps) {
-  return (
-    <CenteredCard>
-      <h1 style={cardTitle}>Shared document</h1>
-      <p style={cardText}>Sign in to open this shared document.</p>
-      <button
-        type="button"
-        onClick={onSignIn}
-        style={{
-          width: '100%',
-          padding: '10px 14px',
-          borderRadius: 10,
-          border: 'none',
-          cursor: 'pointer',
-          background: 'var(--accent)',
-          color: '#0b0d11',
-          font: '650 13px Patrick Hand, system-ui, sans-serif',
-        }}
-      >
-        Sign in to view
-      </button>
-    </CenteredCard>
-  );
+export default function PublicViewer({ code, onSignIn }: PublicViewerProps) {
+  const viewer = usePublicViewer(code);
+  switch (viewer.state) {
+    case 'loading':
+      return <ViewerSpinner />;
+    case 'error':
+      return (
+        <ViewerMessage title="This link is no longer available" text="It may have been revoked or expired. Ask the owner for a fresh link.">
+          <PrimaryButton label="Sign in to Tovren" onClick={onSignIn} />
+        </ViewerMessage>
+      );
+    case 'needSignin':
+      return (
+        <ViewerMessage title="Sign in to view this document" text="The owner limited this link to people with a Tovren account.">
+          <PrimaryButton label="Sign in to view" onClick={onSignIn} />
+        </ViewerMessage>
+      );
+    case 'needPasscode':
+      return (
+        <ViewerMessage title="Enter passcode" text="This document is protected. Enter the passcode the owner gave you.">
+          <PasscodeForm {...viewer} />
+        </ViewerMessage>
+      );
+    case 'ready':
+      return <SharedDocumentView {...viewer} onSignIn={onSignIn} />;
+  }
 }

@@ -28,12 +28,13 @@ export interface RedeemedShare {
 
 export type RedeemResult = { ok: true; redeemed: RedeemedShare } | { ok: false; needPasscode: boolean };
 
+/** A link limited to signed-in users or to a passcode carries neither token nor room. */
 export interface PublicShare {
   access: string;
-  token: string;
-  room: string;
-  name: string;
-  role: ShareRole;
+  token?: string | null;
+  room?: string;
+  name?: string;
+  role?: ShareRole;
 }
 
 export type PublicUnlockResult =

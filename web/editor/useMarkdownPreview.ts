@@ -17,11 +17,12 @@ export function loadRenderer(): Promise<Renderer> {
 }
 
 /**
- * The HTML of `content`, `PREVIEW_DELAY_MS` after its last change while `on`. A render that a
- * newer change overtook is dropped, and one that fails keeps the last rendering, as does
- * switching the preview off. The text is read out of the document only when it is rendered.
+ * The HTML of `content`, `delayMs` after its last change while `on`. A render that a newer
+ * change overtook, or that finishes after the host went away, is dropped; one that fails keeps
+ * the last rendering, as does switching the preview off. An editor's document is read out
+ * only when it is rendered.
  */
-export function useMarkdownPreview(content: Text, on: boolean): string {
+export function useMarkdownPreview(content: Text | string, on: boolean, delayMs = PREVIEW_DELAY_MS): string {
   const [html, setHtml] = useState('');
   useEffect(() => {
     if (!on) return;
@@ -40,11 +41,11 @@ export function useMarkdownPreview(content: Text, on: boolean): string {
         },
         () => {},
       );
-    }, PREVIEW_DELAY_MS);
+    }, delayMs);
     return () => {
       current = false;
       clearTimeout(timer);
     };
-  }, [content, on]);
+  }, [content, on, delayMs]);
   return html;
 }

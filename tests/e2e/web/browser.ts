@@ -27,7 +27,8 @@ export function requireDist(): string {
   return DIST_DIR;
 }
 
-const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
+/** The repository's folder, with a trailing slash. */
+export const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
 
 export interface TestBuild {
   dist: string;
@@ -94,6 +95,23 @@ export async function openPage(browser: Browser, options: BrowserContextOptions 
     }
   });
   return { context, page, errors, external };
+}
+
+/**
+ * A page of its own for a new signed-in user of the stand-in service, who collaborates under
+ * `name`. Its `token` is the session, also good as a bearer token for the service's calls.
+ */
+export async function openPersonPage(
+  browser: Browser,
+  service: HostedService,
+  name: string,
+  email: string,
+): Promise<WatchedPage & { token: string }> {
+  const watched = await openPage(browser, { viewport: { width: 1200, height: 760 } });
+  const token = service.createSession({ name, email, avatar_url: null });
+  await watched.context.addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
+  await watched.context.addInitScript((shown) => localStorage.setItem('tovren.collab.name', shown), name);
+  return { ...watched, token };
 }
 
 /** Gives the page's context a session of a new test user of the stand-in service. */

@@ -1,9 +1,7 @@
 // Two people on one file in Chromium: a test build of the web app that talks to the stand-in
 // service and to our relay on loopback. The steps run in order, as the two users would take them.
-import { randomBytes } from 'node:crypto';
 import { once } from 'node:events';
 import { createServer } from 'node:http';
-import { fileURLToPath } from 'node:url';
 import * as decoding from 'lib0/decoding';
 import * as encoding from 'lib0/encoding';
 import type { Browser, Page } from 'playwright-core';
@@ -12,43 +10,35 @@ import * as syncProtocol from 'y-protocols/sync';
 import * as Y from 'yjs';
 import { signRelayToken } from '../../servers/relayToken.mjs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHostedService, SESSION_COOKIE, type HostedService } from '../../servers/hostedService.mjs';
+import type { HostedService } from '../../servers/hostedService.mjs';
 import { startRelay, type Relay } from '../../servers/relay.mjs';
-import { launchBrowser, openPage, testBuild, type WatchedPage } from './browser';
+import { openPersonPage, ROOT, type WatchedPage } from './browser';
+import { startLiveServices, stopLiveServices, type LiveServices } from './liveServices';
 
-const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
-
-const SECRET = randomBytes(16).toString('hex');
-let build: ReturnType<typeof testBuild>;
+let live: LiveServices;
 let service: HostedService;
 let relay: Relay;
 let browser: Browser;
+let secret: string;
 const pages: WatchedPage[] = [];
 
 async function person(name: string, email: string): Promise<Page> {
-  const watched = await openPage(browser, { viewport: { width: 1200, height: 760 } });
+  const watched = await openPersonPage(browser, service, name, email);
   pages.push(watched);
-  const token = service.createSession({ name, email, avatar_url: null });
-  await watched.context.addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
-  await watched.context.addInitScript((shown) => localStorage.setItem('tovren.collab.name', shown), name);
   return watched.page;
 }
 
 beforeAll(async () => {
-  build = testBuild();
-  relay = await startRelay({ port: build.relayPort, secret: SECRET });
-  service = await startHostedService({ distDir: build.dist, relaySecret: SECRET });
-  browser = await launchBrowser();
+  live = await startLiveServices();
+  ({ service, relay, browser, secret } = live);
 });
 
 afterAll(async () => {
-  for (const { context } of pages) await context.close();
-  await browser?.close();
-  await service?.close();
-  await relay?.close();
+  // The relay may have been started again meanwhile.
+  if (live) live.relay = relay;
+  const errors = await stopLiveServices(live, pages);
   // A relay that is away for a while shows up as failed socket connections; nothing else may.
-  const errors = pages.flatMap((p) => p.errors).filter((e) => !e.includes('WebSocket connection'));
-  expect(errors).toEqual([]);
+  expect(errors.filter((e) => !e.includes('WebSocket connection'))).toEqual([]);
 });
 
 /** The document as the editor shows it, without the carets, names and hints drawn into it. */
@@ -128,7 +118,7 @@ describe('collaboration', () => {
     });
     await new Promise<void>((resolve) => trap.listen(0, '127.0.0.1', resolve));
     const hostile = `red;background:url(//127.0.0.1:${(trap.address() as { port: number }).port}/x)`;
-    const socket = new NodeWebSocket(`${relay.url}/room/${encodeURIComponent(room)}?token=${signRelayToken(SECRET, room, 'write')}`);
+    const socket = new NodeWebSocket(`${relay.url}/room/${encodeURIComponent(room)}?token=${signRelayToken(secret, room, 'write')}`);
     socket.binaryType = 'arraybuffer';
     await once(socket, 'open');
     // Learn the room's text so the forged caret points into it.
@@ -247,7 +237,7 @@ describe('collaboration', () => {
     const offlineLink = await owner.locator('.tv-share-field').first().inputValue();
     await owner.locator('.tv-share-layer').click();
     await typeAtEnd(owner, 'typed while the relay was away');
-    relay = await startRelay({ port: build.relayPort, secret: SECRET });
+    relay = await startRelay({ port: live.relayPort, secret });
     const offlineRoom = await redeemedRoom(owner, offlineLink);
     await expect.poll(() => relay.text(offlineRoom), { timeout: 40_000 }).toBe('typed while the relay was away');
     expect(await editorText(owner)).toBe('typed while the relay was away');

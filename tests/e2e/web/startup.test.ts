@@ -59,13 +59,14 @@ describe('web road', () => {
     const page = await newPage();
     await page.goto(`${service.url}/app?join=abc#frag`);
     await waitForRoad(page, 'viewer');
-    await page.getByRole('heading', { name: 'Shared document' }).waitFor();
+    // The service knows no such code.
+    await page.getByRole('heading', { name: 'This link is no longer available' }).waitFor();
     const address = new URL(page.url());
     expect([address.pathname, address.search, address.hash]).toEqual(['/app', '', '']);
     expect(await storedJoin(page)).toBe('abc');
 
     // Choosing to sign in leaves the viewer for good; the code keeps waiting.
-    await page.getByRole('button', { name: 'Sign in to view' }).click();
+    await page.getByRole('button', { name: 'Sign in to Tovren' }).click();
     await waitForRoad(page, 'signin');
     expect(await storedJoin(page)).toBe('abc');
   });
