@@ -49,19 +49,33 @@ describe('the title bar of the desktop window', () => {
   const host = useHost();
   const { session, box, centre, isMaximized, onFileName, waitForPage } = chrome(host);
 
-  /** Records every left press after the page's own handlers have seen it. */
-  const installProbe = () =>
-    session().execute(`
-      window.__presses = [];
-      window.addEventListener('mousedown', (event) => {
-        const t = event.target;
-        window.__presses.push({ target: t.className || t.tagName, detail: event.detail, prevented: event.defaultPrevented });
-      });`);
-  const presses = () => session().execute<Press[]>('return window.__presses.splice(0)');
+  /** The presses since the last call, each after the page's own handlers have seen it. */
+  const presses = () =>
+    session().execute<Press[]>(`
+      if (!window.__presses) {
+        window.__presses = [];
+        window.addEventListener('mousedown', (event) => {
+          const t = event.target;
+          window.__presses.push({ target: t.className || t.tagName, detail: event.detail, prevented: event.defaultPrevented });
+        });
+      }
+      return window.__presses.splice(0);`);
   /** Presses at a point and lets go elsewhere, so no button is clicked. */
   const pressAt = (point: { x: number; y: number }, release: { x: number; y: number }) =>
     session().mouse({ move: point }, 'down', { move: release }, 'up');
-  const doublePressAt = (point: { x: number; y: number }) => session().mouse({ move: point }, 'down', 'up', 'down', 'up');
+  /**
+   * Presses twice at a point and answers the presses the page saw. On a loaded machine the two
+   * presses can arrive too far apart to be one double press; nothing toggles then, so it tries again.
+   */
+  const doublePressAt = async (point: { x: number; y: number }) => {
+    for (let attempt = 0; attempt < 5; attempt++) {
+      await presses();
+      await session().mouse({ move: point }, 'down', 'up', 'down', 'up');
+      const seen = await presses();
+      if (seen.some((p) => p.detail === 2)) return seen;
+    }
+    throw new Error('the page never saw the two presses as a double press');
+  };
   const maximizedBy = async (want: boolean, window: string) => {
     await until(async () => (await isMaximized()) === want, `is_maximized ${want}`);
     await until(() => MAXIMIZED.every((atom) => netWmState(window).includes(atom)) === want, `_NET_WM_STATE maximized ${want}`);
@@ -69,7 +83,7 @@ describe('the title bar of the desktop window', () => {
 
   it('starts a drag only from a press on the bar itself or the title block', async () => {
     await waitForPage();
-    await installProbe();
+    await presses();
     const bar = await box('.tv-titlebar');
     const title = await box('.tv-title');
     const away = centre(await box('.tv-status'));
@@ -115,22 +129,19 @@ describe('the title bar of the desktop window', () => {
     const empty = { x: bar.x + 5, y: bar.y + bar.height / 2 };
     await doublePressAt(empty);
     await maximizedBy(true, window);
-    await doublePressAt({ x: bar.x + 5, y: (await box('.tv-titlebar')).y + bar.height / 2 });
+    // Elsewhere on the bar: at the same point the page would count a third and fourth press.
+    await doublePressAt({ x: bar.x + 150, y: (await box('.tv-titlebar')).y + bar.height / 2 });
     await maximizedBy(false, window);
 
-    await presses();
-    await doublePressAt(await onFileName());
-    const onText = await presses();
-    expect(onText.map((p) => [p.target, p.detail, p.prevented])).toEqual([
-      ['tv-title-text', 1, false],
-      ['tv-title-text', 2, false],
-    ]);
+    const onText = await doublePressAt(await onFileName());
+    expect(onText.map((p) => [p.target, p.prevented])).toEqual(onText.map(() => ['tv-title-text', false]));
     expect(await isMaximized()).toBe(false);
     expect(netWmState(window)).not.toContain(MAXIMIZED[0]);
   });
 
   it('Zoom maximizes the window and, pressed again, restores it', async () => {
     const window = await hostWindow();
+    expect(await isMaximized()).toBe(false);
     await session().click(await session().find('.tv-window-button[title="Zoom"]'));
     await maximizedBy(true, window);
     await session().click(await session().find('.tv-window-button[title="Zoom"]'));
