@@ -152,9 +152,10 @@ describe('the panel in each state', () => {
   });
 
   it('signed in without GitHub: the database card, the offer to connect and the switch', async () => {
-    localStorage.setItem('tovren.lastSynced', String(Date.now() - 30_000));
+    // Ten minutes reads the same for half a minute either way, however slowly the panel opens.
+    localStorage.setItem('tovren.lastSynced', String(Date.now() - 600_000));
     await open(USER);
-    expect(statuses()).toEqual(['✓ synced · 30s ago', 'not connected']);
+    expect(statuses()).toEqual(['✓ synced · 10m ago', 'not connected']);
     expect(host.querySelector('.tv-sync-card-status')?.className).toContain('tv-sync-accent');
     expect(buttons().map((b) => b.textContent)).toEqual(['', 'Connect GitHub']);
     expect(host.querySelector('.tv-sync-switch')?.getAttribute('title')).toBe(
