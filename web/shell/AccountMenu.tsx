@@ -2,15 +2,10 @@
 // the account in the settings drawer instead.
 import { useState } from 'preact/hooks';
 import { signOut } from '../account/auth';
-import { currentUser, type User } from '../account/service';
-import { accountHeader, accountInitial, accountLabel, accountTooltip } from './accountNames';
+import { currentUser } from '../account/service';
+import { AccountAvatar } from './AccountAvatar';
+import { accountHeader, accountLabel, accountTooltip } from './accountNames';
 import { isWeb } from './platform';
-
-function Avatar({ user }: { user: User }) {
-  const url = user.avatar_url;
-  if (typeof url === 'string' && url !== '') return <img class="tv-account-avatar" src={url} alt="" />;
-  return <span class="tv-account-avatar tv-account-initial">{accountInitial(user)}</span>;
-}
 
 export function AccountMenu() {
   const [open, setOpen] = useState(false);
@@ -20,7 +15,7 @@ export function AccountMenu() {
   return (
     <div class="tv-account">
       <button type="button" class="tv-account-button" title={accountTooltip(user)} aria-expanded={open} onClick={() => setOpen(!open)}>
-        <Avatar user={user} />
+        <AccountAvatar user={user} class="tv-account-avatar" initialClass="tv-account-initial" />
         <span class="tv-account-label">{accountLabel(user)}</span>
       </button>
       {open && (

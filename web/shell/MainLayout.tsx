@@ -1,9 +1,10 @@
 // The frame of the desktop program and the hosted web app: title bar, the row of rail, explorer
-// and view, the status bar under the editor.
+// and view, the status bar under the editor, and the settings drawer over them.
 import { useEffect } from 'preact/hooks';
 import { refreshGitHubStatus } from '../account/github';
 import { ActivityRail } from './ActivityRail';
 import { FileExplorer } from './FileExplorer';
+import { SettingsDrawer } from './SettingsDrawer';
 import { StatusBar } from './StatusBar';
 import { activeView, narrow, sidebarOpen, toggleSidebar, updateNarrow } from './store';
 import { TitleBar } from './TitleBar';
@@ -43,6 +44,7 @@ export function MainLayout() {
         </main>
       </div>
       {view === 'editor' && <StatusBar />}
+      <SettingsDrawer />
     </div>
   );
 }
