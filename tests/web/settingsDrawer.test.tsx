@@ -19,11 +19,26 @@ let github: typeof import('../../web/account/github');
 let host: HTMLElement;
 let token: string;
 
+// Requests still on their way; a step waits for them.
+let inFlight = 0;
+const realFetch = window.fetch;
+
 beforeAll(async () => {
+  window.fetch = async (...args: Parameters<typeof fetch>) => {
+    inFlight += 1;
+    try {
+      return await realFetch(...args);
+    } finally {
+      inFlight -= 1;
+    }
+  };
   service = await startHostedService();
   (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
 });
-afterAll(() => service.close());
+afterAll(async () => {
+  window.fetch = realFetch;
+  await service.close();
+});
 
 afterEach(async () => {
   await unmount();
@@ -37,7 +52,7 @@ afterEach(async () => {
 });
 
 /** The open drawer on fresh modules, for a user of a new account of the stand-in. */
-async function openDrawer(kind: Kind, user: UserState = 'signedIn', ai?: object): Promise<void> {
+async function openDrawer(kind: Kind, user: UserState = 'signedIn', ai?: object, waitForLoad = true): Promise<void> {
   vi.doMock('../../web/shell/platform', async (original) => ({
     ...(await original<object>()),
     isWeb: kind === 'web',
@@ -61,15 +76,15 @@ async function openDrawer(kind: Kind, user: UserState = 'signedIn', ai?: object)
   client.currentUser.value = user === 'unknown' ? undefined : user === 'signedOut' ? null : USER;
   store.settingsOpen.value = true;
   host = await mount(<app.drawer.SettingsDrawer />);
-  if (user === 'signedIn') await settle();
+  if (user === 'signedIn' && waitForLoad) await settle();
 }
 
 /** Lets requests under way reach the stand-in and their answers reach the drawer. */
 async function settle(): Promise<void> {
-  const before = service.requests.length;
-  await step(() => new Promise((resolve) => setTimeout(resolve, 30)));
-  if (service.requests.length !== before) await settle();
-  await step(() => new Promise((resolve) => setTimeout(resolve, 30)));
+  await vi.waitFor(() => expect(inFlight).toBe(0), WAIT);
+  // The answer's own continuation, and any request it starts, run after the fetch settles.
+  await step(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  if (inFlight > 0) await settle();
 }
 
 const drawer = () => host.querySelector('[role="dialog"][aria-label="Settings"]');
@@ -276,7 +291,7 @@ describe('prediction settings', () => {
       return undefined;
     });
     try {
-      await openDrawer('desktopShell', 'signedIn', { provider: 'ollama', model: 'stored-model', ollamaUrl: 'http://127.0.0.1:9' });
+      await openDrawer('desktopShell', 'signedIn', { provider: 'ollama', model: 'stored-model', ollamaUrl: 'http://127.0.0.1:9' }, false);
       await choose('anthropic');
       await type('Model', 'typed-model');
       await type('API key', 'sk-kept');

@@ -1,0 +1,74 @@
+// The settings drawer in the real window: a signed-in user picks the local model server, and the
+// editor's ghost text comes from it at once.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHostedService } from '../../servers/hostedService.mjs';
+import { DEFAULT_MODEL_RESPONSE, startModelServer } from '../../servers/modelServer.mjs';
+import { Keys, useHost, waitForPage, type Element, type Session } from './webdriver';
+
+const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
+
+function button(session: Session, text: string): Promise<Element> {
+  return session.waitFor<Element>(
+    `return [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)} || b.title === ${JSON.stringify(text)}) || null`,
+    `the button "${text}"`,
+  );
+}
+
+function field(session: Session, label: string): Promise<Element> {
+  return session.waitFor<Element>(
+    `const l = [...document.querySelectorAll('.tv-settings label')].find((l) => l.textContent.startsWith(${JSON.stringify(label)}));
+     return l ? l.querySelector('input, select') : null`,
+    `the field "${label}"`,
+  );
+}
+
+describe('settings drawer', () => {
+  let service: Awaited<ReturnType<typeof startHostedService>>;
+  let model: Awaited<ReturnType<typeof startModelServer>>;
+  beforeAll(async () => {
+    service = await startHostedService({ port: servicePort });
+    model = await startModelServer();
+  });
+  afterAll(async () => {
+    await service?.close();
+    await model?.close();
+  });
+  const host = useHost();
+
+  it('saves the local model server, trimmed, and the next edit shows its answer', async () => {
+    const token = service.createSession({ name: 'Ada', email: 'ada@example.test', avatar_url: null });
+    const { session } = host();
+    await session.execute('localStorage.setItem("tovren.native.token", arguments[0]); location.reload()', [token]);
+    await waitForPage(session);
+    await session.find('.cm-content');
+
+    await session.click(await session.find('.tv-rail-item[title="settings"]'));
+    await session.waitFor('return document.querySelector(".tv-settings .tv-settings-account") !== null', 'the account card');
+    await session.click(await session.find('.tv-settings select option[value="ollama"]'));
+    await session.sendKeys(await field(session, 'Server URL'), `  ${model.url}  `);
+    await session.sendKeys(await field(session, 'Model'), ' qwen2.5-coder:1.5b ');
+    await session.click(await button(session, 'Save'));
+    await button(session, 'Saved ✓');
+    const saves = service.requests.filter((r) => r.method === 'PUT' && r.path === '/api/ai/config');
+    expect(saves.map((r) => r.body)).toEqual([`{"provider":"ollama","model":"qwen2.5-coder:1.5b","ollamaUrl":"${model.url}"}`]);
+
+    // Escape leaves the drawer open; its close button shuts it.
+    await session.pressKeys(Keys.Escape);
+    expect(await session.execute('return document.querySelector(".tv-settings") !== null')).toBe(true);
+    await session.click(await button(session, 'Close settings'));
+    await session.waitFor('return document.querySelector(".tv-settings") === null', 'the drawer to close');
+
+    await session.click(await session.find('.cm-content'));
+    await session.chord(Keys.Control, Keys.End);
+    await session.type('\nconst answer =');
+    const ghost = await session.waitFor<string>(
+      'const g = document.querySelector(".cm-tovren-ghost-text"); return g && g.textContent',
+      'the ghost text',
+    );
+    expect(ghost).toBe(DEFAULT_MODEL_RESPONSE);
+    const generate = model.requests.filter((r) => r.path === '/api/generate');
+    expect(generate.length).toBeGreaterThan(0);
+    // The user's own server gets neither the session token nor cookies.
+    for (const request of generate) expect([request.headers.authorization, request.headers.cookie]).toEqual([undefined, undefined]);
+  });
+});
