@@ -1,6 +1,7 @@
 // The settings drawer against the stand-in service, in the desktop shell and the hosted web app.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
+import { countFetches } from './fetchesInFlight';
 import { freshApp, key, mount, step, unmount, type Store } from './freshApp';
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
@@ -20,23 +21,15 @@ let host: HTMLElement;
 let token: string;
 
 // Requests still on their way; a step waits for them.
-let inFlight = 0;
-const realFetch = window.fetch;
+let fetches: ReturnType<typeof countFetches>;
 
 beforeAll(async () => {
-  window.fetch = async (...args: Parameters<typeof fetch>) => {
-    inFlight += 1;
-    try {
-      return await realFetch(...args);
-    } finally {
-      inFlight -= 1;
-    }
-  };
+  fetches = countFetches();
   service = await startHostedService();
   (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
 });
 afterAll(async () => {
-  window.fetch = realFetch;
+  fetches.restore();
   await service.close();
 });
 
@@ -81,10 +74,10 @@ async function openDrawer(kind: Kind, user: UserState = 'signedIn', ai?: object,
 
 /** Lets requests under way reach the stand-in and their answers reach the drawer. */
 async function settle(): Promise<void> {
-  await vi.waitFor(() => expect(inFlight).toBe(0), WAIT);
+  await vi.waitFor(() => expect(fetches.inFlight()).toBe(0), WAIT);
   // The answer's own continuation, and any request it starts, run after the fetch settles.
   await step(() => new Promise((resolve) => setTimeout(resolve, 0)));
-  if (inFlight > 0) await settle();
+  if (fetches.inFlight() > 0) await settle();
 }
 
 const drawer = () => host.querySelector('[role="dialog"][aria-label="Settings"]');
