@@ -83,7 +83,7 @@ export function DangerZone() {
           </button>
         </div>
       ) : (
-        <div class="tv-settings-confirm" role="alertdialog" aria-label={texts.heading}>
+        <div class="tv-settings-confirm">
           <div class="tv-settings-confirm-heading">{texts.heading}</div>
           <p class="tv-settings-confirm-text">{texts.explanation}</p>
           <input
