@@ -44,6 +44,11 @@ describe('settings drawer', () => {
 
     await session.click(await session.find('.tv-rail-item[title="settings"]'));
     await session.waitFor('return document.querySelector(".tv-settings .tv-settings-account") !== null', 'the account card');
+    // The stored settings replace the form when their load ends, so the choice is made after it.
+    await session.waitFor(
+      'return performance.getEntriesByType("resource").some((e) => e.name.endsWith("/api/ai/config"))',
+      'the prediction settings to load',
+    );
     await session.click(await session.find('.tv-settings select option[value="ollama"]'));
     await session.sendKeys(await field(session, 'Server URL'), `  ${model.url}  `);
     await session.sendKeys(await field(session, 'Model'), ' qwen2.5-coder:1.5b ');

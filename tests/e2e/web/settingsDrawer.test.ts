@@ -38,6 +38,8 @@ const accountCalls = () => service.requests.filter((r) => r.path.startsWith('/ap
 async function openDrawer(): Promise<void> {
   await page.locator('.tv-rail-item[title="settings"]').click();
   await drawer().locator('.tv-settings-account').waitFor();
+  // The stored settings replace the form when their load ends, so choices are made after it.
+  await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/api/ai/config')));
 }
 
 async function confirmWith(open: string, word: string): Promise<void> {
