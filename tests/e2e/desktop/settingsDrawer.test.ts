@@ -49,7 +49,10 @@ describe('settings drawer', () => {
       'return performance.getEntriesByType("resource").some((e) => e.name.endsWith("/api/ai/config"))',
       'the prediction settings to load',
     );
-    await session.click(await session.find('.tv-settings select option[value="ollama"]'));
+    // Typed into the closed list, as a keyboard user picks an entry: a click would open the list's own
+    // pop-up window, which is not part of the page.
+    await session.sendKeys(await field(session, 'Provider'), 'Ollama');
+    await field(session, 'Server URL');
     await session.sendKeys(await field(session, 'Server URL'), `  ${model.url}  `);
     await session.sendKeys(await field(session, 'Model'), ' qwen2.5-coder:1.5b ');
     await session.click(await button(session, 'Save'));
