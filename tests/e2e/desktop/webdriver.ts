@@ -137,7 +137,11 @@ export class Session {
   async waitFor<T>(script: string, what: string, timeoutMs = 15_000): Promise<T> {
     const until = Date.now() + timeoutMs;
     for (;;) {
-      const value = await this.execute<T>(script);
+      const value = await this.execute<T>(script).catch((error: Error) => {
+        // A page unloading under the script, as on a reload, is not there yet.
+        if (error.message.includes('unload')) return undefined;
+        throw error;
+      });
       if (value) return value;
       if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 100));
