@@ -1,10 +1,11 @@
 // The phone and tablet layout, loaded on first use: the current tab's body over the tab bar, the
-// keyboard accessory bar floating above the on-screen keyboard.
+// keyboard accessory bar floating above the on-screen keyboard, and the settings drawer over them.
 import { EditorPane } from '../editor/EditorPane';
 import { BottomTabBar } from './BottomTabBar';
 import { FilesTab } from './FilesTab';
 import { KeyboardAccessoryBar } from './KeyboardAccessoryBar';
 import { LazyTab } from './LazyTab';
+import { SettingsDrawer } from './SettingsDrawer';
 import { mobileTab } from './store';
 import './mobileShell.css';
 
@@ -24,6 +25,7 @@ export default function MobileShell() {
       </div>
       <BottomTabBar />
       <KeyboardAccessoryBar />
+      <SettingsDrawer />
     </div>
   );
 }

@@ -181,8 +181,11 @@ describe('phone layout', () => {
 
     await tabButton(page, 'Settings').tap();
     await page.waitForSelector('.tv-tabbar-on:has-text("Settings")');
-    await tabButton(page, 'Settings').tap();
+    await page.getByRole('dialog', { name: 'Settings' }).locator('.tv-settings-account').waitFor();
+    // The drawer covers the button; a tap on the strip left of it closes it.
+    await page.touchscreen.tap(10, 400);
     await page.waitForSelector('.tv-tabbar-on:has-text("Settings")', { state: 'detached' });
+    expect(await page.getByRole('dialog', { name: 'Settings' }).count()).toBe(0);
   });
 
   it.each([
