@@ -182,6 +182,7 @@ describe('phone layout', () => {
     await tabButton(page, 'Settings').tap();
     await page.waitForSelector('.tv-tabbar-on:has-text("Settings")');
     await page.getByRole('dialog', { name: 'Settings' }).locator('.tv-settings-account').waitFor();
+    await page.screenshot({ path: `${ROOT}build/phone-settings.png` });
     // The drawer covers the button; a tap on the strip left of it closes it.
     await page.touchscreen.tap(10, 400);
     await page.waitForSelector('.tv-tabbar-on:has-text("Settings")', { state: 'detached' });
