@@ -6,6 +6,7 @@ export default defineConfig({
     environment: 'happy-dom',
     // Editor tests build real CodeMirror views; a busy machine must slow them, not fail them.
     testTimeout: 30_000,
+    setupFiles: ['tests/web/patientWaits.ts'],
     hookTimeout: 60_000,
   },
 });
