@@ -81,7 +81,8 @@ describe('AppRoot on the web', () => {
     expect(road()).toBe('viewer');
 
     await act(() => host.querySelector('button')!.click());
-    expect([road(), heading()]).toEqual(['signin', 'Sign in to Tovren']);
+    await loaded('Sign in to Tovren');
+    expect(road()).toBe('signin');
 
     await setUser({ name: 'Ada' });
     expect(road()).toBe('main');
@@ -105,7 +106,8 @@ describe('AppRoot on the web', () => {
   it('shows the sign-in screen to a signed-out visitor without a code', async () => {
     await mountRoot('web');
     await setUser(null);
-    expect([road(), heading()]).toEqual(['signin', 'Sign in to Tovren']);
+    await loaded('Sign in to Tovren');
+    expect(road()).toBe('signin');
   });
 });
 

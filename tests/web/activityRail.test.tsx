@@ -1,7 +1,7 @@
 import { searchPanelOpen } from '@codemirror/search';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ViewId } from '../../web/shell/store';
-import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+import { arrival, dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
 
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
 const refreshGitStatus = vi.hoisted(() => vi.fn(async () => {}));
@@ -110,6 +110,7 @@ describe('activity rail', () => {
     expect(store.paletteOpen.value).toBe(true);
     expect(palette()).toBeNull();
     await click('files');
+    await arrival(() => import('../../web/shell/CommandPalette'));
     expect(palette()).not.toBeNull();
   });
 });

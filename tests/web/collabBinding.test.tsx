@@ -7,7 +7,7 @@ import { signRelayToken } from '../servers/relayToken.mjs';
 import { startCollab, type CollabHandle } from '../../web/account/collab';
 import { listVersions } from '../../web/vcs/localStore';
 import { BrowserLikeWebSocket } from './relayProcess';
-import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+import { arrival, dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
 
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
 
@@ -121,6 +121,7 @@ describe('collaboration binding', () => {
       store.startCollabSession({ file: 'shared/m/notes.md', room: 'readme', role: 'read', shareUrl: null });
     });
     await until(() => text() === '# Title\n\nbody');
+    await arrival(() => import('../../web/editor/MarkdownToolbar'));
     editor().dispatch({ selection: { anchor: 9, head: 13 } });
     for (const title of ['Bold', 'Heading 2', 'Bullet list', 'Quote']) {
       await step(() => document.querySelector<HTMLElement>(`.cm-md-toolbar [title="${title}"]`)!.click());

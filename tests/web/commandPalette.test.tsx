@@ -2,7 +2,7 @@ import type { EditorView } from '@codemirror/view';
 import { searchPanelOpen } from '@codemirror/search';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileRecord, FolderListing } from '../../web/shell/files';
-import { dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
+import { arrival, dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
 
 const pickers = vi.hoisted(() => ({
   openFile: vi.fn<() => Promise<FileRecord | null>>(),
@@ -58,6 +58,7 @@ const row = (label: string) => rows().find((r) => r.textContent?.includes(label)
 
 async function openPalette(): Promise<void> {
   await step(() => (store.paletteOpen.value = true));
+  await arrival(() => import('../../web/shell/CommandPalette'));
   // The input takes the focus on the next frame.
   await step(() => vi.advanceTimersToNextFrame());
 }
@@ -214,7 +215,14 @@ describe('pointer', () => {
 describe('commands', () => {
   it.each<[string, (s: Store) => unknown, unknown]>([
     ['New File', (s) => [s.activePath.value, s.openTabs.value.length], ['untitled:1', 2]],
-    ['Version History', () => host.querySelector('.tv-history') !== null, true],
+    [
+      'Version History',
+      async () => {
+        await arrival(() => import('../../web/vcs/VersionHistory'));
+        return host.querySelector('.tv-history') !== null;
+      },
+      true,
+    ],
     ['Open Settings…', (s) => s.settingsOpen.value, true],
     ['Toggle Auto-Sync on Save', (s) => [s.autoSync.value, localStorage.getItem('tovren.autoSync')], [false, 'false']],
     ['View Activity Log', (s) => s.activeView.value, 'devices'],
@@ -224,7 +232,7 @@ describe('commands', () => {
     ['Pull from GitHub', (s) => s.activeView.value, 'devices'],
   ])('%s', async (label, outcome, expected) => {
     await run(label);
-    expect(outcome(store)).toEqual(expected);
+    expect(await outcome(store)).toEqual(expected);
   });
 
   it('Find / Replace focuses the editor and opens its search panel', async () => {

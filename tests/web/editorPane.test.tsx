@@ -3,7 +3,7 @@ import { searchPanelOpen } from '@codemirror/search';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CloudFile } from '../../web/account/cloudFiles';
 import type { FileRecord } from '../../web/shell/files';
-import { dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
+import { arrival, dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
 
 // The pickers stand in for the user: each test says what is picked and what a write answers.
 const pickers = vi.hoisted(() => ({
@@ -231,6 +231,7 @@ describe('global shortcuts', () => {
   ])('%s toggles the palette and keeps the key from the page', async (_name, init) => {
     let event: KeyboardEvent | undefined;
     await step(() => (event = key(init)));
+    await arrival(() => import('../../web/shell/CommandPalette'));
     expect(event?.defaultPrevented).toBe(true);
     expect(store.paletteOpen.value).toBe(true);
     expect(host.querySelector('[aria-label="Command palette"]')).not.toBeNull();
@@ -362,6 +363,7 @@ describe('requests from elsewhere', () => {
   it('opens the version history when the palette asks, and the button closes it', async () => {
     const history = () => host.querySelector('[aria-label="Version history"][role="dialog"]');
     await step(() => void (store.versionHistoryRequest.value = true));
+    await arrival(() => import('../../web/vcs/VersionHistory'));
     expect(history()).not.toBeNull();
     expect(store.versionHistoryRequest.value).toBe(false);
     await step(() => host.querySelector<HTMLElement>('button[title="Version history"]')?.click());
@@ -414,7 +416,10 @@ describe('cloud copy on the web', () => {
 
 describe('local history of the edited file', () => {
   const history = () => host.querySelector('[aria-label="Version history"][role="dialog"]');
-  const openHistory = () => step(() => host.querySelector<HTMLElement>('button[title="Version history"]')?.click());
+  const openHistory = async () => {
+    await step(() => host.querySelector<HTMLElement>('button[title="Version history"]')?.click());
+    await arrival(() => import('../../web/vcs/VersionHistory'));
+  };
 
   it('every debounced save keeps the text on the device, with the time and a snapshot', async () => {
     vi.setSystemTime(Date.UTC(2026, 4, 1));

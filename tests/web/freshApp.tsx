@@ -42,6 +42,13 @@ export async function unmount(): Promise<void> {
 /** Runs a change of state and lets the components and their effects catch up. */
 export const step = (change: () => unknown) => act(async () => void (await change()));
 
+/** Lets a view that loads on first use replace its placeholder; `load` imports the view's module. */
+export const arrival = (load: () => Promise<unknown>) =>
+  step(async () => {
+    await load();
+    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+  });
+
 export function key(init: KeyboardEventInit, target: EventTarget = window): KeyboardEvent {
   const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
   target.dispatchEvent(event);

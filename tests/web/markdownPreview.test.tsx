@@ -1,6 +1,6 @@
 import type { EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+import { arrival, dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
 
 // No predictions: the dispatcher would ask the network.
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
@@ -44,7 +44,10 @@ const heading = () => host.querySelector('.tv-preview .md-body h1')?.textContent
 const shown = (selector: string) => host.querySelector(selector) !== null;
 
 describe('a markdown file in preview', () => {
-  beforeEach(() => step(() => store.openPath('docs/README.md')));
+  beforeEach(async () => {
+    await step(() => store.openPath('docs/README.md'));
+    await arrival(() => import('../../web/editor/MarkdownPreview'));
+  });
 
   it('shows the toolbar, hides the hint, and renders beside the editor 180 ms after opening', async () => {
     expect(shown('.cm-md-toolbar')).toBe(true);

@@ -14,7 +14,7 @@ beforeEach(async () => {
   dropSelectionEvents();
   const app = await freshApp(async () => ({
     edits: await import('../../web/editor/markdownEdits'),
-    MarkdownToolbar: (await import('../../web/editor/MarkdownToolbar')).MarkdownToolbar,
+    MarkdownToolbar: (await import('../../web/editor/MarkdownToolbar')).default,
   }));
   store = app.store;
   edits = app.edits;

@@ -11,7 +11,7 @@ const signIn = vi.fn();
 vi.mock('../../web/account/service', async (original) => ({ ...(await original<object>()), authConfig, loadAuthConfig }));
 vi.mock('../../web/account/signIn', () => ({ signIn }));
 
-const { SignInScreen } = await import('../../web/account/SignInScreen');
+const { default: SignInScreen } = await import('../../web/account/SignInScreen');
 
 let host: HTMLElement;
 const buttons = () => [...host.querySelectorAll('button')].map((b) => b.textContent);

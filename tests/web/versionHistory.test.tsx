@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LanguageId } from '../../web/editor/languages';
 import { readBufferCache, type VersionSnapshot } from '../../web/vcs/localStore';
-import { VersionHistory } from '../../web/vcs/VersionHistory';
+import VersionHistory from '../../web/vcs/VersionHistory';
 import { mount, step, unmount } from './freshApp';
 
 const NOW = Date.UTC(2026, 2, 1, 12, 0, 0);

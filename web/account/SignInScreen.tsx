@@ -22,7 +22,7 @@ function useSignInOptions(): void {
   }, []);
 }
 
-export function SignInScreen() {
+export default function SignInScreen() {
   useSignInOptions();
   const config = authConfig.value;
   return (

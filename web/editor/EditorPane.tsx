@@ -1,21 +1,19 @@
 // The editor view of the interface: the tabs, one editor for the active file, the floating
 // prediction hint and buttons, the version history and the command palette, and the global
-// shortcuts while it is mounted.
+// shortcuts while it is mounted. The palette, the history and the markdown views load on first
+// use, so a first screen without them does not wait for them.
 import { Text } from '@codemirror/state';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ShareControl } from '../account/ShareControl';
-import { CommandPalette } from '../shell/CommandPalette';
 import { SearchIcon } from '../shell/icons';
+import { lazyComponent } from '../shell/lazyComponent';
 import { isMobileShell } from '../shell/platform';
 import { activePath, currentEditor, markdownMode, narrow, paletteOpen, versionHistoryRequest } from '../shell/store';
-import { VersionHistory } from '../vcs/VersionHistory';
 import { restoreVersion } from './activeFileSave';
 import { CodeSilhouette } from './CodeSilhouette';
 import { openEditorSearch } from './createEditor';
 import { onGlobalKeyDown } from './globalShortcuts';
-import { MarkdownPreview } from './MarkdownPreview';
 import { markdownStyles } from './markdownStyles';
-import { MarkdownToolbar } from './MarkdownToolbar';
 import { PredictionHint, usePredictionHint } from './PredictionHint';
 import { Tabs } from './Tabs';
 import { useCollabBinding } from './useCollabBinding';
@@ -33,6 +31,14 @@ function ClockIcon() {
     </svg>
   );
 }
+
+const Nothing = () => null;
+// The toolbar's empty bar holds its height until its buttons arrive.
+const ToolbarPlaceholder = () => <div class="cm-md-toolbar" />;
+const CommandPalette = lazyComponent(() => import('../shell/CommandPalette'), Nothing);
+const VersionHistory = lazyComponent(() => import('../vcs/VersionHistory'), Nothing);
+const MarkdownPreview = lazyComponent(() => import('./MarkdownPreview'), Nothing);
+const MarkdownToolbar = lazyComponent(() => import('./MarkdownToolbar'), ToolbarPlaceholder);
 
 const MARKDOWN_PATH = /\.(md|markdown|mdx)$/i;
 
@@ -134,7 +140,7 @@ export function EditorPane() {
         {previewOn && <style>{markdownStyles}</style>}
         {!isMarkdown && !narrow.value && silhouette}
       </div>
-      <CommandPalette open={paletteOpen.value} onClose={() => (paletteOpen.value = false)} />
+      {paletteOpen.value && <CommandPalette onClose={() => (paletteOpen.value = false)} />}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // Rendered markdown beside the editor or over it. The HTML comes from the sanitizing renderer.
 import { handleRenderedLinkClick } from './markdownLinks';
 
-export function MarkdownPreview({ html, overlay }: { html: string; overlay: boolean }) {
+export default function MarkdownPreview({ html, overlay }: { html: string; overlay: boolean }) {
   return (
     <div
       class={overlay ? 'tv-preview tv-preview-overlay' : 'tv-preview tv-preview-side'}

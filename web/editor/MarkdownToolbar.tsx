@@ -36,7 +36,7 @@ const PROSE = "'Patrick Hand', system-ui";
 const MONO = "'JetBrains Mono', monospace";
 const SERIF = 'Georgia, serif';
 
-export function MarkdownToolbar() {
+export default function MarkdownToolbar() {
   return (
     <div class="cm-md-toolbar">
       <ToolbarButton title="Heading 1" face={{ font: `700 12px ${PROSE}` }} action={() => toggleLinePrefix('# ')}>

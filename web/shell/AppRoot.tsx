@@ -4,7 +4,6 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { joinFromCode } from '../account/joining';
 import { currentUser, loadCurrentUser } from '../account/service';
-import { SignInScreen } from '../account/SignInScreen';
 import { FullScreenSpinner } from './FullScreenSpinner';
 import { initialJoinCode, keepJoinCodeFromAddress, takeStoredJoinCode } from './joinCode';
 import { lazyComponent } from './lazyComponent';
@@ -13,6 +12,7 @@ import { isDesktopShell, isMobileShell } from './platform';
 
 const MobileShell = lazyComponent(() => import('./MobileShell'), FullScreenSpinner);
 const PublicViewer = lazyComponent(() => import('../account/PublicViewer'), FullScreenSpinner);
+const SignInScreen = lazyComponent(() => import('../account/SignInScreen'), FullScreenSpinner);
 
 /** What the root shows, carried on its wrapper so the page says which road it took. */
 export type Road = 'phone' | 'main' | 'loading' | 'viewer' | 'signin';

@@ -5,18 +5,14 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { filterCommands, type PaletteCommand } from './paletteCommands';
 import './commandPalette.css';
 
-export interface CommandPaletteProps {
-  open: boolean;
-  onClose: () => void;
-}
-
 function runCommand(command: PaletteCommand, onClose: () => void): void {
   // Pickers, saves, push and pull go on after the palette has closed; their failures are dropped.
   void (async () => command.run())().catch(() => {});
   onClose();
 }
 
-function PalettePanel({ onClose }: { onClose: () => void }) {
+/** Mounted afresh at every open, so the query and the selection start empty each time. */
+export default function CommandPalette({ onClose }: { onClose: () => void }) {
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
   const input = useRef<HTMLInputElement>(null);
@@ -105,9 +101,4 @@ function PalettePanel({ onClose }: { onClose: () => void }) {
       </div>
     </div>
   );
-}
-
-/** Mounted afresh at every open, so the query and the selection start empty each time. */
-export function CommandPalette({ open, onClose }: CommandPaletteProps) {
-  return open ? <PalettePanel onClose={onClose} /> : null;
 }

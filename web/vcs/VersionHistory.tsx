@@ -23,7 +23,7 @@ function summaries(versions: VersionSnapshot[], lang: LanguageId): string[] {
   return versions.map((version, index) => summarizeVersion(versions[index + 1] ?? null, version, lang));
 }
 
-export function VersionHistory({ path, lang, onRestore, onClose }: VersionHistoryProps) {
+export default function VersionHistory({ path, lang, onRestore, onClose }: VersionHistoryProps) {
   const [history, setHistory] = useState<ShownHistory>(() => ({ path, versions: listVersions(path) }));
   const [search, setSearch] = useState('');
   // A new path is read during the same render, so a click never acts on the previous file.
