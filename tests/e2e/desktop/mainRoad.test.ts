@@ -60,6 +60,8 @@ describe('main road in the desktop window', () => {
 
   it('Ctrl+K opens the command palette and closes it again', async () => {
     await session().chord(Keys.Control, 'k');
+    // The palette loads at its first opening.
+    await session().waitFor('return document.querySelector(\'[role=dialog][aria-label="Command palette"]\')', 'the palette');
     expect(await count('[role=dialog][aria-label="Command palette"]')).toBe(1);
     await session().chord(Keys.Control, 'k');
     expect(await count('[role=dialog][aria-label="Command palette"]')).toBe(0);

@@ -46,6 +46,8 @@ describe('a markdown file in the desktop window', () => {
     await session().waitFor('return document.querySelector(".cm-content")', 'the editor');
     await session().chord(Keys.Control, 'o');
     await session().waitFor('return document.querySelector(".tv-preview-side .md-body h1")?.textContent === "Notes"', 'the preview');
+    // The toolbar's buttons load on first use, beside the renderer.
+    await session().waitFor('return document.querySelector(".cm-md-toolbar button")', 'the toolbar buttons');
     expect(await session().execute('return document.querySelectorAll(".cm-md-toolbar button").length')).toBe(10);
     expect(await session().execute('return document.querySelector(".tv-hint")')).toBeNull();
     expect(await session().execute('return document.querySelector(".tv-silhouette")')).toBeNull();

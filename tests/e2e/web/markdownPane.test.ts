@@ -43,6 +43,8 @@ describe('a markdown file on a wide window', () => {
   it('shows the toolbar and the rendering beside the editor, without the hint', async () => {
     const { page } = pane;
     await page.waitForSelector('.tv-preview-side .md-body h1');
+    // The toolbar's buttons load on first use, beside the renderer.
+    await page.locator('.cm-md-toolbar button').first().waitFor();
     expect(await page.locator('.cm-md-toolbar button').evaluateAll((bs) => bs.map((b) => b.getAttribute('title')))).toEqual([
       'Heading 1', 'Heading 2', 'Bold', 'Italic', 'Inline code', 'Link', 'Bullet list', 'Numbered list', 'Quote', 'Image',
     ]);

@@ -333,6 +333,7 @@ describe('tabs and the workspace', () => {
     const page = await openPhone();
     await openSample(page);
     await page.keyboard.press('Control+k');
+    await page.locator('.tv-palette-input:focus').waitFor();
     await page.keyboard.type('Open Folder');
     await page.keyboard.press('Enter');
     // The opened folder is the repository folder; its first status request fails.

@@ -118,7 +118,8 @@ describe('sign-in screen', () => {
     const configLoads = () => service.requests.filter((r) => r.path === '/api/auth/config').length;
     const before = configLoads();
     const page = await signInScreen();
-    await expect.poll(configLoads).toBeGreaterThan(before);
+    // Both the start-up ask and the screen's own, once it has loaded, have failed.
+    await expect.poll(configLoads).toBeGreaterThanOrEqual(before + 2);
     service.clearOverrides();
     expect(await providers(page)).toEqual([]);
     // Headless Chromium raises no focus event of its own when a page comes to the front.
