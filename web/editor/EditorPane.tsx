@@ -13,7 +13,6 @@ import { restoreVersion } from './activeFileSave';
 import { CodeSilhouette } from './CodeSilhouette';
 import { openEditorSearch } from './createEditor';
 import { onGlobalKeyDown } from './globalShortcuts';
-import { markdownStyles } from './markdownStyles';
 import { PredictionHint, usePredictionHint } from './PredictionHint';
 import { Tabs } from './Tabs';
 import { useCollabBinding } from './useCollabBinding';
@@ -137,7 +136,6 @@ export function EditorPane() {
           )}
         </div>
         {previewOn && !narrow.value && <MarkdownPreview html={previewHtml} overlay={false} />}
-        {previewOn && <style>{markdownStyles}</style>}
         {!isMarkdown && !narrow.value && silhouette}
       </div>
       {paletteOpen.value && <CommandPalette onClose={() => (paletteOpen.value = false)} />}
