@@ -2,7 +2,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
 import { countFetches } from './fetchesInFlight';
-import { freshApp, key, mount, step, unmount, type Store } from './freshApp';
+import { arrival, freshApp, key, mount, step, unmount, type Store } from './freshApp';
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 type Kind = 'web' | 'desktopShell';
@@ -69,6 +69,7 @@ async function openDrawer(kind: Kind, user: UserState = 'signedIn', ai?: object,
   client.currentUser.value = user === 'unknown' ? undefined : user === 'signedOut' ? null : USER;
   store.settingsOpen.value = true;
   host = await mount(<app.drawer.SettingsDrawer />);
+  await arrival(() => import('../../web/shell/settings/SettingsPanel'));
   if (user === 'signedIn' && waitForLoad) await settle();
 }
 

@@ -1,43 +1,9 @@
-// The settings drawer over the right edge of the window, open while `settingsOpen` is set. It keeps
-// no settings of its own, and its sections start afresh every time it opens.
-import { currentUser } from '../account/service';
-import { CloseIcon } from './icons';
-import { isWeb } from './platform';
-import { AccentSection } from './settings/AccentSection';
-import { AccountSection } from './settings/AccountSection';
-import { AiPredictionSection } from './settings/AiPredictionSection';
-import { GitHubSyncSection } from './settings/GitHubSyncSection';
-import { SignInSection } from './settings/SignInSection';
-import { ThemeSection } from './settings/ThemeSection';
+// The settings drawer, open while `settingsOpen` is set; its module loads on the first opening.
+import { lazyComponent } from './lazyComponent';
 import { settingsOpen } from './store';
-import './settings/settingsDrawer.css';
 
-const close = () => {
-  settingsOpen.value = false;
-};
+const SettingsPanel = lazyComponent(() => import('./settings/SettingsPanel'), () => null);
 
 export function SettingsDrawer() {
-  if (!settingsOpen.value) return null;
-  const signedIn = Boolean(currentUser.value);
-  return (
-    <>
-      <div class="tv-settings-layer" onClick={close} />
-      <aside class="tv-settings" role="dialog" aria-label="Settings">
-        <header class="tv-settings-header">
-          <span class="tv-settings-heading">Settings</span>
-          <button type="button" class="tv-settings-close" title="Close settings" onClick={close}>
-            <CloseIcon size={14} />
-          </button>
-        </header>
-        <div class="tv-settings-body">
-          <ThemeSection />
-          <AccentSection />
-          {signedIn && <AiPredictionSection />}
-          <GitHubSyncSection onClose={close} />
-          {!isWeb && !signedIn && <SignInSection />}
-          {signedIn && <AccountSection />}
-        </div>
-      </aside>
-    </>
-  );
+  return settingsOpen.value ? <SettingsPanel /> : null;
 }
