@@ -48,19 +48,7 @@ const configFile = join(repository, 'vite.config.ts');
 const lines: string[] = [];
 
 // The floor program's start script: both shell globals, and every command refused.
-function defineShellGlobals(): void {
-  const refuse = () => Promise.reject('no commands');
-  Object.defineProperty(window, '__TOVREN_IPC__', { value: refuse });
-  Object.defineProperty(window, '__TOVREN_INTERNALS__', {
-    value: Object.freeze({
-      metadata: Object.freeze({ currentWindow: Object.freeze({ label: 'main' }) }),
-      invoke: refuse,
-      registerCallback: () => 0,
-      unregisterCallback: () => {},
-      runCallback: () => {},
-    }),
-  });
-}
+const shellGlobals = join(repository, 'bench/native/floor_shell_globals.js');
 
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 
@@ -105,7 +93,7 @@ async function measure(): Promise<void> {
     const server = await preview({ ...config, preview: { host: '127.0.0.1', port: 0 } });
     try {
       const page = await browser.newPage({ viewport: { width: 1140, height: 720 } });
-      await page.addInitScript(defineShellGlobals);
+      await page.addInitScript({ path: shellGlobals });
       await page.goto(server.resolvedUrls?.local[0] ?? '');
       await page.waitForFunction((mark) => performance.getEntriesByName(mark).length > 0, FIRST_EDITOR_PAINT_MARK);
       const { loaded, shownTab } = await page.evaluate((mark) => {

@@ -20,22 +20,7 @@ constexpr int kWidth = 1140;
 constexpr int kHeight = 720;
 constexpr const char* kDistDir = TOVREN_FLOOR_DIST_DIR;
 
-// The page looks for these two globals; every command fails, as with a host that has none.
-constexpr const char* kStartScript = R"js(
-(() => {
-  const refuse = () => Promise.reject('the floor program has no commands');
-  Object.defineProperty(window, '__TOVREN_IPC__', { value: refuse });
-  Object.defineProperty(window, '__TOVREN_INTERNALS__', {
-    value: Object.freeze({
-      metadata: Object.freeze({ currentWindow: Object.freeze({ label: 'main' }) }),
-      invoke: refuse,
-      registerCallback: () => 0,
-      unregisterCallback: () => {},
-      runCallback: () => {},
-    }),
-  });
-})();
-)js";
+constexpr const char* kStartScriptFile = TOVREN_FLOOR_START_SCRIPT;
 
 struct Floor {
   GtkWidget* window = nullptr;
@@ -111,6 +96,11 @@ int main(int argc, char** argv) {
     g_printerr("cannot open display: %s\n", display ? display : "");
     return 1;
   }
+  gchar* startScript = nullptr;
+  if (!g_file_get_contents(kStartScriptFile, &startScript, nullptr, nullptr)) {
+    g_printerr("cannot read %s\n", kStartScriptFile);
+    return 1;
+  }
   Floor floor;
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "app", onAppRequest, nullptr, nullptr);
@@ -130,10 +120,11 @@ int main(int argc, char** argv) {
   gtk_widget_set_app_paintable(floor.window, TRUE);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(kStartScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(startScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  g_free(startScript);
   floor.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, "is-controlled-by-automation", automation ? TRUE : FALSE,
                                             nullptr));
