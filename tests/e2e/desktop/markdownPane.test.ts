@@ -1,11 +1,12 @@
 // A markdown file in the desktop window: opened from disk, it gets the toolbar and its rendering
 // beside the editor; the toolbar edits the text, and a link in the rendering opens in the default
 // browser exactly once while the window stays where it is.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { Keys, until, useHost } from './webdriver';
+import { installStandInBrowser } from './standInBrowser';
 
 const outside = mkdtempSync(join(tmpdir(), 'tovren-markdown-'));
 const notes = join(outside, 'notes.md');
@@ -24,22 +25,11 @@ function keepScreenshot(name: string, png: string): void {
 describe('a markdown file in the desktop window', () => {
   const host = useHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answersFile } });
   const session = () => host().session;
-  let opened: string;
-  const openedUrls = () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
+  let openedUrls: () => string[];
 
   beforeAll(() => {
     // A stand-in browser, the default handler of web links for this HOME, that notes each URL.
-    const home = host().home;
-    opened = join(home, 'opened.txt');
-    const browser = join(home, 'browser.sh');
-    writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
-    mkdirSync(join(home, '.local/share/applications'), { recursive: true });
-    writeFileSync(
-      join(home, '.local/share/applications/test-browser.desktop'),
-      `[Desktop Entry]\nType=Application\nName=Test Browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;\n`,
-    );
-    mkdirSync(join(home, '.config'), { recursive: true });
-    writeFileSync(join(home, '.config/mimeapps.list'), '[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n');
+    openedUrls = installStandInBrowser(host().home);
   });
 
   it('opens with the toolbar and its rendering beside the editor, without the hint', async () => {

@@ -3,7 +3,6 @@
 // build's scripted answers, which are taken in the order the tests ask.
 import {
   chmodSync,
-  existsSync,
   mkdirSync,
   mkdtempSync,
   readFileSync,
@@ -17,6 +16,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHost, until, waitForPage, type Driver } from './webdriver';
+import { installStandInBrowser } from './standInBrowser';
 
 type Answer = { ok: true; value: unknown } | { ok: false; error: string };
 
@@ -173,16 +173,7 @@ describe('the opener module', () => {
 
   it('sends a link meant for a new window to the default browser', async () => {
     // A stand-in browser, registered as the default handler of web links for this HOME.
-    const opened = join(home, 'opened.txt');
-    const browser = join(home, 'browser.sh');
-    writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
-    mkdirSync(join(home, '.local/share/applications'), { recursive: true });
-    writeFileSync(
-      join(home, '.local/share/applications/test-browser.desktop'),
-      `[Desktop Entry]\nType=Application\nName=Test Browser\nExec=${browser} %u\nMimeType=x-scheme-handler/https;\n`,
-    );
-    mkdirSync(join(home, '.config'), { recursive: true });
-    writeFileSync(join(home, '.config/mimeapps.list'), '[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n');
+    const openedUrls = installStandInBrowser(home);
 
     await host.session.execute(`
       const link = document.createElement('a');
@@ -194,8 +185,8 @@ describe('the opener module', () => {
       document.body.appendChild(link);
     `);
     await host.session.click(await host.session.find('#external-link'));
-    await until(() => existsSync(opened), 'the stand-in browser to be started');
-    expect(readFileSync(opened, 'utf8')).toBe('https://example.test/page?q=1\n');
+    await until(() => openedUrls().length > 0, 'the stand-in browser to be started');
+    expect(openedUrls()).toEqual(['https://example.test/page?q=1']);
     expect(await host.session.currentUrl()).toBe('app://localhost/index.html');
   });
 });

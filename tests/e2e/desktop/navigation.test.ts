@@ -1,10 +1,9 @@
 // The window keeps its own origin: links the user clicks go to the default browser, every other
 // way off the page goes nowhere, and only our own start script can use the bridge.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { useHost, type Session } from './webdriver';
+import { installStandInBrowser } from './standInBrowser';
 
 const OWN_PAGE = 'app://localhost/index.html';
 
@@ -58,29 +57,11 @@ async function reloadOwnPage(session: Session): Promise<void> {
 
 describe('a window that keeps its origin', () => {
   const host = useHost();
-  let opened: string;
-
+  let openedUrls: () => string[];
+  // A stand-in browser, the default handler of web, mail and telephone links for this HOME.
   beforeAll(() => {
-    // A stand-in browser, the default handler of web, mail and telephone links for this HOME.
-    const home = host().home;
-    opened = join(home, 'opened.txt');
-    const browser = join(home, 'browser.sh');
-    writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
-    const schemes = ['http', 'https', 'mailto', 'tel'];
-    mkdirSync(join(home, '.local/share/applications'), { recursive: true });
-    writeFileSync(
-      join(home, '.local/share/applications/test-browser.desktop'),
-      `[Desktop Entry]\nType=Application\nName=Test Browser\nExec=${browser} %u\n` +
-        `MimeType=${schemes.map((s) => `x-scheme-handler/${s};`).join('')}\n`,
-    );
-    mkdirSync(join(home, '.config'), { recursive: true });
-    writeFileSync(
-      join(home, '.config/mimeapps.list'),
-      `[Default Applications]\n${schemes.map((s) => `x-scheme-handler/${s}=test-browser.desktop`).join('\n')}\n`,
-    );
+    openedUrls = installStandInBrowser(host().home, ['http', 'https', 'mailto', 'tel']);
   });
-
-  const openedUrls = () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
 
   it.each([
     ['http', () => `${loopbackUrl}/clicked?kind=http`],
