@@ -4,7 +4,7 @@ import { randomBytes } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService } from '../../servers/hostedService.mjs';
 import { startRelay } from '../../servers/relay.mjs';
-import { useHost, waitForPage } from './webdriver';
+import { reloadPage, useHost } from './webdriver';
 
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
 const relayPort = Number(process.env.TOVREN_TEST_RELAY_PORT ?? servicePort + 1);
@@ -26,8 +26,7 @@ describe('sharing in the desktop window', () => {
   it('Share makes a link and the window fills the new room with the file', async () => {
     const token = service.createSession({ name: 'Ada', email: 'ada@example.test', avatar_url: null });
     const { session } = host();
-    await session.execute('localStorage.setItem("tovren.native.token", arguments[0]); location.reload()', [token]);
-    await waitForPage(session);
+    await reloadPage(session, 'localStorage.setItem("tovren.native.token", arguments[0])', [token]);
     await session.waitFor('return !!document.querySelector(".tv-share-button")', 'the share button');
     await session.click(await session.find('.tv-share-button'));
     const link = await session.waitFor<string>(

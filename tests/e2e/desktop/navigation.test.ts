@@ -2,7 +2,7 @@
 // way off the page goes nowhere, and only our own start script can use the bridge.
 import { createServer, type Server } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { useHost, type Session } from './webdriver';
+import { reloadPage, useHost, type Session } from './webdriver';
 import { installStandInBrowser } from './standInBrowser';
 
 const OWN_PAGE = 'app://localhost/index.html';
@@ -42,18 +42,6 @@ async function addLink(session: Session, id: string, href: string): Promise<void
   );
 }
 
-/**
- * Reloads our own page and waits for it. The reload follows any navigation asked for before it,
- * so a foreign page that had been let in would have been asked for by then, and would be the
- * page reloaded instead, which never gets the bridge.
- */
-async function reloadOwnPage(session: Session): Promise<void> {
-  await session.execute('window.__beforeReload = true; location.reload()');
-  await session.waitFor(
-    'return !window.__beforeReload && document.readyState === "complete" && !!window.__TOVREN_INTERNALS__',
-    'our own page after the reload',
-  );
-}
 
 describe('a window that keeps its origin', () => {
   const host = useHost();
@@ -82,7 +70,9 @@ describe('a window that keeps its origin', () => {
   it('refuses a script that sends the window to another page, without a word', async () => {
     const { session } = host();
     await session.execute('location.href = arguments[0]', [`${loopbackUrl}/assigned`]);
-    await reloadOwnPage(session);
+    // The reload follows any navigation asked for before it: a foreign page let in would be the
+    // page reloaded, and it would never get the bridge.
+    await reloadPage(session);
     expect(await session.currentUrl()).toBe(OWN_PAGE);
     expect(reached).toEqual([]);
   });
@@ -98,7 +88,7 @@ describe('a window that keeps its origin', () => {
       [`${loopbackUrl}/posted`],
     );
     await session.click(await session.find('#post-it'));
-    await reloadOwnPage(session);
+    await reloadPage(session);
     expect(await session.currentUrl()).toBe(OWN_PAGE);
     expect(reached).toEqual([]);
     expect(openedUrls().some((url) => url.includes('/posted'))).toBe(false);

@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService } from '../../servers/hostedService.mjs';
 import { DEFAULT_MODEL_RESPONSE, startModelServer } from '../../servers/modelServer.mjs';
-import { Keys, useHost, waitForPage, type Element, type Session } from './webdriver';
+import { Keys, reloadPage, useHost, type Element, type Session } from './webdriver';
 
 async function until(condition: () => boolean, what: string, timeoutMs = 15_000): Promise<void> {
   for (const deadline = Date.now() + timeoutMs; !condition(); await new Promise((r) => setTimeout(r, 50))) {
@@ -51,8 +51,7 @@ describe('prediction through the local model server', () => {
     expect(saved.status).toBe(200);
 
     const { session } = host();
-    await session.execute('localStorage.setItem("tovren.native.token", arguments[0]); location.reload()', [token]);
-    await waitForPage(session);
+    await reloadPage(session, 'localStorage.setItem("tovren.native.token", arguments[0])', [token]);
     const content = await session.find('.cm-content');
     await session.click(content);
     await session.chord(Keys.Control, Keys.End);
@@ -90,8 +89,7 @@ describe('prediction through the local model server', () => {
     model.requests.length = 0;
     const token = service.createSession({ name: 'Ada', email: 'ada@example.test', avatar_url: null });
     const { session } = host();
-    await session.execute('localStorage.setItem("tovren.native.token", arguments[0]); location.reload()', [token]);
-    await waitForPage(session);
+    await reloadPage(session, 'localStorage.setItem("tovren.native.token", arguments[0])', [token]);
     await session.find('.cm-content');
 
     await session.click(await session.find('.tv-rail-item[title="settings"]'));

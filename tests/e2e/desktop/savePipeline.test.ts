@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService } from '../../servers/hostedService.mjs';
-import { Keys, until, useHost, waitForPage } from './webdriver';
+import { Keys, until, reloadPage, useHost } from './webdriver';
 
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
 
@@ -32,8 +32,7 @@ describe('an edit in the desktop window, signed in', () => {
   it('reaches the file on disk and the cloud copy', async () => {
     const token = service.createSession({ name: 'Ada', email: 'ada@example.test', avatar_url: null });
     const { session } = host();
-    await session.execute('localStorage.setItem("tovren.native.token", arguments[0]); location.reload()', [token]);
-    await waitForPage(session);
+    await reloadPage(session, 'localStorage.setItem("tovren.native.token", arguments[0])', [token]);
     await session.waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
     await session.click(await session.find('[aria-label=Explorer] [title="Open folder"]'));
     await session.waitFor('return document.querySelector(".tv-folder-name")?.textContent === "PROJ"', 'the opened folder');
@@ -41,6 +40,8 @@ describe('an edit in the desktop window, signed in', () => {
       '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === "notes.md").click()',
     );
     await session.waitFor('return document.querySelector(".cm-content")?.textContent === "# Notes"', 'the opened file');
+    // A click in the editor before the markdown toolbar has come can lose the focus again.
+    await session.waitFor('return document.querySelector(".cm-md-toolbar button")', 'the toolbar buttons');
 
     await session.click(await session.find('.cm-content > .cm-line:first-child'));
     await session.pressKeys(Keys.End);

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService } from '../../servers/hostedService.mjs';
-import { useHost, waitForPage } from './webdriver';
+import { reloadPage, useHost } from './webdriver';
 
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
 const outside = mkdtempSync(join(tmpdir(), 'tovren-sync-'));
@@ -41,8 +41,7 @@ describe('the Sync panel in the desktop window', () => {
   it('answering no to Pull sends no pull request', async () => {
     const token = service.createSession({ name: 'Ada', email: 'ada@example.test', avatar_url: null });
     Object.assign(service.account(token).github, { connected: true, repo: { owner: 'octo', name: 'notes', branch: 'main' } });
-    await session().execute('localStorage.setItem("tovren.native.token", arguments[0]); location.reload()', [token]);
-    await waitForPage(session());
+    await reloadPage(session(), 'localStorage.setItem("tovren.native.token", arguments[0])', [token]);
     await session().waitFor('return document.querySelector("[aria-label=cloud]")', 'the activity rail');
     await session().click(await session().find('[aria-label="cloud"]'));
     await session().waitFor(

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { useHost, waitForPage } from './webdriver';
+import { reloadPage, useHost } from './webdriver';
 
 describe('the interface in the desktop shell', () => {
   const host = useHost();
@@ -13,10 +13,7 @@ describe('the interface in the desktop shell', () => {
   });
 
   it('applies a saved light theme and accent on the next start', async () => {
-    await host().session.execute(
-      'localStorage.setItem("tovren.theme", "light"); localStorage.setItem("tovren.accent", "#e0729a"); location.reload()',
-    );
-    await waitForPage(host().session);
+    await reloadPage(host().session, 'localStorage.setItem("tovren.theme", "light"); localStorage.setItem("tovren.accent", "#e0729a")');
     await host().session.waitFor('return document.querySelector("[data-road=main]")', 'the main layout');
     const applied = await host().session.execute<string[]>(
       'const s = document.documentElement; return [s.dataset.theme, s.style.getPropertyValue("--accent")]',

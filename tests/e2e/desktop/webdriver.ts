@@ -244,6 +244,18 @@ export async function waitForPage(session: Session): Promise<void> {
   await session.waitFor('return document.readyState === "complete" && !!window.__TOVREN_INTERNALS__', 'the page');
 }
 
+/**
+ * Runs `script` (with `args`), reloads the page and waits for the new one. The old page is marked
+ * first: a reload takes effect later, and until then the old page would pass for the new one.
+ */
+export async function reloadPage(session: Session, script = '', args: unknown[] = []): Promise<void> {
+  await session.execute(`${script}; window.__beforeReload = true; location.reload()`, args);
+  await session.waitFor(
+    'return !window.__beforeReload && document.readyState === "complete" && !!window.__TOVREN_INTERNALS__',
+    'the page after the reload',
+  );
+}
+
 export const Keys = {
   Tab: '\uE004',
   Escape: '\uE00C',
