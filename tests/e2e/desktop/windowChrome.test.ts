@@ -198,7 +198,9 @@ describe('closing the desktop window', () => {
     await session().pressKeys(Keys.End);
     // Close comes well inside the editor's save delay.
     await session().type('!');
-    await session().click(await session().find('.tv-window-button[title="Close"]'));
+    const closeButton = await session().find('.tv-window-button[title="Close"]');
+    // The window may be gone before the driver answers the click; the host ending is the answer.
+    await session().click(closeButton).catch(() => {});
     await until(() => !hostRuns(), 'the host to end');
     expect(readFileSync(join(proj, 'notes.txt'), 'utf8')).toBe('first line!\n');
   });
