@@ -138,6 +138,11 @@ export async function startRelay({ port = 0, secret }) {
     res.end();
   });
   const wss = new WebSocketServer({ noServer: true });
+  /**
+   * While set, the frames the relay receives wait here, in arrival order, instead of being handled.
+   * @type {(() => void)[] | null}
+   */
+  let held = null;
 
   server.on('upgrade', (req, socket, head) => {
     const target = roomRequest(req.url);
@@ -156,11 +161,15 @@ export async function startRelay({ port = 0, secret }) {
       ws.binaryType = 'nodebuffer';
       ws.on('message', (data, isBinary) => {
         if (!isBinary || !(data instanceof Buffer)) return;
-        try {
-          joined.receive(peer, new Uint8Array(data.buffer, data.byteOffset, data.byteLength));
-        } catch {
-          // A frame that does not decode is dropped; the socket stays.
-        }
+        const handle = () => {
+          try {
+            joined.receive(peer, new Uint8Array(data.buffer, data.byteOffset, data.byteLength));
+          } catch {
+            // A frame that does not decode is dropped; the socket stays.
+          }
+        };
+        if (held) held.push(handle);
+        else handle();
       });
       ws.on('close', () => joined.leave(peer));
       ws.on('error', () => ws.terminate());
@@ -184,6 +193,18 @@ export async function startRelay({ port = 0, secret }) {
     /** How many sockets are in the room now. @param {string} room */
     sockets(room) {
       return rooms.get(room)?.peers.size ?? 0;
+    },
+    /**
+     * Holds back every frame that reaches the relay, so no client gets its first synchronisation,
+     * until the answered function is called; the held frames are then handled in arrival order.
+     * @returns {() => void}
+     */
+    hold() {
+      const queue = (held ??= []);
+      return () => {
+        if (held === queue) held = null;
+        for (const handle of queue.splice(0)) handle();
+      };
     },
     /** @returns {Promise<void>} */
     close() {

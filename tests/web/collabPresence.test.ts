@@ -2,7 +2,7 @@
 // binding and the avatars through the collaborator list, so it is checked on arrival.
 import { EditorView } from '@codemirror/view';
 import * as encoding from 'lib0/encoding';
-import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as Y from 'yjs';
 import { startCollab, type CollabHandle } from '../../web/account/collab';
 import { awarenessToPresence } from '../../web/account/presence';
@@ -28,14 +28,16 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-/** A presence frame from client 77 whose state is `state`, with a selection of the first word. */
-function presenceFrame(state: Record<string, unknown>): Uint8Array {
-  const at = (index: number) => Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(handle.text, index));
+/** A relative position into the shared text, as a peer sends it. */
+const at = (index: number) => Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(handle.text, index));
+
+/** A presence frame from `clientId` whose state is `state`, with a selection of the first word unless it says otherwise. */
+function presenceFrame(state: Record<string, unknown>, clientId = 77): Uint8Array {
   const update = encoding.createEncoder();
   encoding.writeVarUint(update, 1);
-  encoding.writeVarUint(update, 77);
+  encoding.writeVarUint(update, clientId);
   encoding.writeVarUint(update, 1);
-  encoding.writeVarString(update, JSON.stringify({ ...state, cursor: { anchor: at(0), head: at(6) } }));
+  encoding.writeVarString(update, JSON.stringify({ cursor: { anchor: at(0), head: at(6) }, ...state }));
   const frame = encoding.createEncoder();
   encoding.writeVarUint(frame, 1);
   encoding.writeVarUint8Array(frame, encoding.toUint8Array(update));
@@ -57,4 +59,41 @@ it.each([
   expect(caret?.getAttribute('style')).toContain(`background-color: ${colour}`);
   const presence = awarenessToPresence(handle.awareness);
   expect(presence.map((p) => [p.user, p.color])).toEqual(shownAs ? [[shownAs, colour]] : []);
+});
+
+/** The names on the carets the editor draws. */
+const caretNames = () => [...view.dom.querySelectorAll('.cm-ySelectionInfo')].map((el) => el.textContent);
+
+describe('carets', () => {
+  beforeEach(() => FakeSocket.last().deliver(presenceFrame({ user: { name: 'Bo', color: '#abcdef' } })));
+
+  it.each([
+    ['a text and a number', () => ({ anchor: 'garbage', head: 42 })],
+    ['a position whose id has a text client and a negative clock', () => ({ anchor: { item: { client: 'x', clock: -1 } }, head: at(0) })],
+    ['a fractional clock', () => ({ anchor: { item: { client: handle.doc.clientID, clock: 0.5 } }, head: at(0) })],
+    ['positions that name nothing', () => ({ anchor: {}, head: { assoc: 0 } })],
+    ['a type id that is a list', () => ({ anchor: { type: [1, 2] }, head: at(0) })],
+    ['a type name that is a number', () => ({ anchor: { tname: 7 }, head: at(0) })],
+    ['an association that is a text', () => ({ anchor: { item: at(2).item, assoc: 'left' }, head: at(0) })],
+    ['null positions', () => ({ anchor: null, head: null })],
+    ['a missing head', () => ({ anchor: at(0) })],
+    ['a text', () => 'everywhere'],
+    ['a list', () => [at(0), at(1)]],
+  ])('%s is dropped and stops nobody else’s caret', (_name, cursor) => {
+    FakeSocket.last().deliver(presenceFrame({ user: { name: 'Mal' }, cursor: cursor() }, 78));
+    handle.text.insert(0, '// ');
+    expect(handle.awareness.getStates().get(78)).not.toHaveProperty('cursor');
+    expect(caretNames()).toEqual(['Bo']);
+  });
+
+  it.each([
+    ['positions as a peer sends them', () => ({ anchor: at(0), head: at(6) }), ['Bo', 'Ada']],
+    ['the end of the text, by the type name', () => ({ anchor: at(11), head: at(11) }), ['Bo', 'Ada']],
+    ['a position in text that has not arrived yet', () => ({ anchor: { item: { client: 4_000_000, clock: 3 } }, head: at(0) }), ['Bo']],
+  ])('%s are kept; a caret is drawn once its text is here', (_name, cursor, drawn) => {
+    FakeSocket.last().deliver(presenceFrame({ user: { name: 'Ada' }, cursor: cursor() }, 78));
+    handle.text.insert(0, '// ');
+    expect(handle.awareness.getStates().get(78)).toHaveProperty('cursor');
+    expect(caretNames().sort()).toEqual([...drawn].sort());
+  });
 });

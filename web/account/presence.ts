@@ -2,6 +2,7 @@
 // attributes and avatar discs, and turned into the list the interface shows.
 import type { Awareness } from 'y-protocols/awareness';
 import { modifyAwarenessUpdate } from 'y-protocols/awareness';
+import * as Y from 'yjs';
 import type { Collaborator } from './collabSession';
 
 export const DEFAULT_PRESENCE_COLOR = '#3ddc97';
@@ -36,11 +37,45 @@ export function sanitizeUser(user: unknown): AwarenessUser {
   return clean;
 }
 
-/** The same update with every state's `user` sanitised; removals (null states) stay as they are. */
+/** Client ids and clocks are unsigned integers; anything else makes the id unreadable. */
+function isId(value: unknown): value is { client: number; clock: number } {
+  return isRecord(value) && [value.client, value.clock].every((n) => Number.isSafeInteger(n) && (n as number) >= 0);
+}
+
+/**
+ * A relative position in the form the remote-selection drawing reads without throwing: every
+ * field present, ids readable, and something to resolve it by; null for anything else.
+ */
+function relativePosition(value: unknown): Y.RelativePosition | null {
+  if (!isRecord(value)) return null;
+  const { type = null, tname = null, item = null, assoc = 0 } = value;
+  if ((type !== null && !isId(type)) || (item !== null && !isId(item))) return null;
+  if ((tname !== null && typeof tname !== 'string') || !Number.isSafeInteger(assoc)) return null;
+  if (type === null && tname === null && item === null) return null;
+  return Y.createRelativePositionFromJSON({ type, tname, item, assoc });
+}
+
+/** The caret of a state when both its ends are well-formed positions, else null. */
+function sanitizeCursor(cursor: unknown): { anchor: Y.RelativePosition; head: Y.RelativePosition } | null {
+  if (!isRecord(cursor)) return null;
+  const anchor = relativePosition(cursor.anchor);
+  const head = relativePosition(cursor.head);
+  return anchor && head ? { anchor, head } : null;
+}
+
+/**
+ * The same update with every state's `user` sanitised and a `cursor` kept only when it is
+ * well-formed, so that no state can stop the drawing of the others' carets; removals (null
+ * states) stay as they are.
+ */
 export function sanitizeAwarenessUpdate(update: Uint8Array): Uint8Array {
   return modifyAwarenessUpdate(update, (state: unknown) => {
     if (!isRecord(state)) return state === null ? null : {};
-    return { ...state, user: sanitizeUser(state.user) };
+    const { cursor, ...rest } = state;
+    const clean: Record<string, unknown> = { ...rest, user: sanitizeUser(state.user) };
+    const caret = sanitizeCursor(cursor);
+    if (caret) clean.cursor = caret;
+    return clean;
   });
 }
 

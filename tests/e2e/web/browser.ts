@@ -99,16 +99,17 @@ export async function openPage(browser: Browser, options: BrowserContextOptions 
 
 /**
  * A page of its own for a new signed-in user of the stand-in service, who collaborates under
- * `name`. Its `token` is the session, also good as a bearer token for the service's calls.
+ * `name`. Its `token` is the session, also good as a bearer token for the service's calls; given
+ * one, the page is another window of that session's user.
  */
 export async function openPersonPage(
   browser: Browser,
   service: HostedService,
   name: string,
   email: string,
+  token = service.createSession({ name, email, avatar_url: null }),
 ): Promise<WatchedPage & { token: string }> {
   const watched = await openPage(browser, { viewport: { width: 1200, height: 760 } });
-  const token = service.createSession({ name, email, avatar_url: null });
   await watched.context.addCookies([{ name: SESSION_COOKIE, value: token, url: service.url }]);
   await watched.context.addInitScript((shown) => localStorage.setItem('tovren.collab.name', shown), name);
   return { ...watched, token };

@@ -73,6 +73,69 @@ function redeemedRoom(page: Page, url: string): Promise<string> {
   }, code);
 }
 
+interface RawPeer {
+  socket: NodeWebSocket;
+  /** A relative position into the room's text as this socket learned it. */
+  at(index: number): unknown;
+  /** Sends the presence states of made-up client ids, each for the first time. */
+  presence(states: [number, unknown][]): void;
+}
+
+/** A socket in a room outside any page, speaking the relay's frames by hand, after its first sync. */
+async function rawPeer(room: string, role: 'write' | 'read'): Promise<RawPeer> {
+  const socket = new NodeWebSocket(`${relay.url}/room/${encodeURIComponent(room)}?token=${signRelayToken(secret, room, role)}`);
+  socket.binaryType = 'arraybuffer';
+  await once(socket, 'open');
+  const doc = new Y.Doc();
+  const synced = new Promise<void>((resolve) =>
+    socket.on('message', (data: ArrayBuffer) => {
+      const decoder = decoding.createDecoder(new Uint8Array(data));
+      if (decoding.readVarUint(decoder) !== 0) return;
+      if (syncProtocol.readSyncMessage(decoder, encoding.createEncoder(), doc, null) === syncProtocol.messageYjsSyncStep2) resolve();
+    }),
+  );
+  const step1 = encoding.createEncoder();
+  encoding.writeVarUint(step1, 0);
+  syncProtocol.writeSyncStep1(step1, doc);
+  socket.send(encoding.toUint8Array(step1));
+  await synced;
+  return {
+    socket,
+    at: (index) => Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(doc.getText('content'), index)),
+    presence(states) {
+      const update = encoding.createEncoder();
+      encoding.writeVarUint(update, states.length);
+      for (const [clientId, state] of states) {
+        encoding.writeVarUint(update, clientId);
+        encoding.writeVarUint(update, 1);
+        encoding.writeVarString(update, JSON.stringify(state));
+      }
+      const frame = encoding.createEncoder();
+      encoding.writeVarUint(frame, 1);
+      encoding.writeVarUint8Array(frame, encoding.toUint8Array(update));
+      socket.send(encoding.toUint8Array(frame));
+    },
+  };
+}
+
+/** What the share control's button says once it reads `label`. */
+const shareLabel = (page: Page, label: string) => page.waitForSelector(`.tv-share-button:has-text("${label}")`, { timeout: 40_000 });
+
+async function stopSharing(page: Page): Promise<void> {
+  await shareButton(page).click();
+  await page.getByRole('button', { name: 'Stop sharing' }).click();
+  await shareLabel(page, 'Share');
+}
+
+/** Shares the active file; answers the link once the popover shows it, and closes the popover. */
+async function shareActive(page: Page): Promise<string> {
+  await shareButton(page).click();
+  await page.waitForSelector('.tv-share-popover');
+  const url = await page.locator('.tv-share-field').first().inputValue();
+  await page.locator('.tv-share-layer').click();
+  return url;
+}
+
 let owner: Page;
 let guest: Page;
 let link: string;
@@ -118,34 +181,8 @@ describe('collaboration', () => {
     });
     await new Promise<void>((resolve) => trap.listen(0, '127.0.0.1', resolve));
     const hostile = `red;background:url(//127.0.0.1:${(trap.address() as { port: number }).port}/x)`;
-    const socket = new NodeWebSocket(`${relay.url}/room/${encodeURIComponent(room)}?token=${signRelayToken(secret, room, 'write')}`);
-    socket.binaryType = 'arraybuffer';
-    await once(socket, 'open');
-    // Learn the room's text so the forged caret points into it.
-    const doc = new Y.Doc();
-    const synced = new Promise<void>((resolve) =>
-      socket.on('message', (data: ArrayBuffer) => {
-        const decoder = decoding.createDecoder(new Uint8Array(data));
-        if (decoding.readVarUint(decoder) !== 0) return;
-        if (syncProtocol.readSyncMessage(decoder, encoding.createEncoder(), doc, null) === syncProtocol.messageYjsSyncStep2) resolve();
-      }),
-    );
-    const step1 = encoding.createEncoder();
-    encoding.writeVarUint(step1, 0);
-    syncProtocol.writeSyncStep1(step1, doc);
-    socket.send(encoding.toUint8Array(step1));
-    await synced;
-    const at = (index: number) => Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(doc.getText('content'), index));
-    const update = encoding.createEncoder();
-    encoding.writeVarUint(update, 1);
-    encoding.writeVarUint(update, 4242);
-    encoding.writeVarUint(update, 1);
-    encoding.writeVarString(update, JSON.stringify({ user: { name: 'Eve Hostile', color: hostile, colorLight: hostile }, cursor: { anchor: at(0), head: at(6) } }));
-    const frame = encoding.createEncoder();
-    encoding.writeVarUint(frame, 1);
-    encoding.writeVarUint8Array(frame, encoding.toUint8Array(update));
-    socket.send(encoding.toUint8Array(frame));
-
+    const eve = await rawPeer(room, 'write');
+    eve.presence([[4242, { user: { name: 'Eve Hostile', color: hostile, colorLight: hostile }, cursor: { anchor: eve.at(0), head: eve.at(6) } }]]);
     try {
       await owner.waitForSelector('.cm-ySelectionInfo:has-text("Eve Hostile")');
       await owner.waitForSelector('.tv-avatar:has-text("EH")');
@@ -156,10 +193,75 @@ describe('collaboration', () => {
       expect(styles.some((style) => /#3ddc97|rgb\(61, 220, 151\)/.test(style))).toBe(true);
       expect(await owner.locator('.tv-avatar:has-text("EH")').evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(61, 220, 151)');
     } finally {
-      socket.close();
+      eve.socket.close();
       await new Promise<void>((resolve) => trap.close(() => resolve()));
     }
     expect(hits).toBe(0);
+  });
+
+  it('carets that do not decode, from a socket with a read token, stop nobody else’s carets', async () => {
+    const mallory = await rawPeer(room, 'read');
+    try {
+      mallory.presence([
+        [5001, { user: { name: 'Mal One' }, cursor: { anchor: 'garbage', head: 42 } }],
+        [5002, { user: { name: 'Mal Two' }, cursor: { anchor: { item: { client: 'x', clock: -1 } }, head: mallory.at(0) } }],
+        [5003, { user: { name: 'Mal Three' }, cursor: { anchor: {}, head: {} } }],
+        [5004, { user: { name: 'Mal Four' }, cursor: 'everywhere' }],
+      ]);
+      // Frames of one socket arrive in order: once this caret shows, the others have been handled.
+      mallory.presence([[5005, { user: { name: 'Rae Reader' }, cursor: { anchor: mallory.at(0), head: mallory.at(3) } }]]);
+      for (const page of [owner, guest]) await page.waitForSelector('.cm-ySelectionInfo:has-text("Rae Reader")');
+      await owner.waitForSelector('.cm-ySelectionInfo:has-text("Bob Byte")');
+      await guest.waitForSelector('.cm-ySelectionInfo:has-text("Ada Lovelace")');
+      await typeAtEnd(guest, ' ');
+      await owner.waitForSelector('.cm-ySelectionInfo:has-text("Bob Byte")');
+    } finally {
+      mallory.socket.close();
+    }
+  });
+
+  it('undo from the browser’s own menus takes back the owner’s lines only, on both pages', async () => {
+    await typeAtEnd(guest, '\n// bob stays');
+    await waitForText(owner, '// bob stays');
+    await typeAtEnd(owner, '\n// ada takes back');
+    await waitForText(guest, '// ada takes back');
+    await owner.evaluate(() => {
+      const content = document.querySelector('.cm-content')!;
+      for (let i = 0; i < 3; i += 1) {
+        content.dispatchEvent(new InputEvent('beforeinput', { inputType: 'historyUndo', bubbles: true, cancelable: true }));
+      }
+    });
+    for (const page of [owner, guest]) {
+      await page.waitForFunction(() => !document.querySelector('.cm-content')?.textContent?.includes('ada takes back'), null, { timeout: 20_000 });
+    }
+    await expect.poll(() => editorText(guest), { timeout: 20_000 }).toBe(await editorText(owner));
+    for (const page of [owner, guest]) expect(await editorText(page)).toContain('// from bob\n// bob stays');
+  });
+
+  it('two windows of one owner sharing a file at once leave one copy of it in the room', async () => {
+    const one = await openPersonPage(browser, service, 'Dee Double', 'dee@example.com');
+    const other = await openPersonPage(browser, service, 'Dee Double', 'dee@example.com', one.token);
+    pages.push(one, other);
+    const windows = [one.page, other.page];
+    const first = one.page;
+    for (const page of windows) {
+      await page.goto(`${service.url}/app`);
+      await page.waitForSelector('[data-road="main"] .cm-content');
+    }
+    const own = await editorText(first);
+    const release = relay.hold();
+    let shared = '';
+    try {
+      const links = await Promise.all(windows.map(shareActive));
+      shared = await redeemedRoom(first, links[0]);
+      expect(await redeemedRoom(first, links[1])).toBe(shared);
+      await expect.poll(() => relay.sockets(shared), { timeout: 20_000 }).toBe(2);
+    } finally {
+      release();
+    }
+    for (const page of windows) await shareLabel(page, 'Live');
+    await expect.poll(() => relay.text(shared), { timeout: 20_000 }).toBe(own);
+    for (const page of windows) expect(await editorText(page)).toBe(own);
   });
 
   it('fifty tab switches leave one socket from the owner and no duplicate collaborators', async () => {
@@ -213,33 +315,67 @@ describe('collaboration', () => {
     expect(await editorText(guest)).not.toContain('alone now');
   });
 
-  it('sharing again brings the room back, and the history panel brings back what was typed alone', async () => {
-    await shareButton(owner).click();
-    await owner.waitForSelector('.tv-share-popover');
-    expect(await redeemedRoom(owner, await owner.locator('.tv-share-field').first().inputValue())).toBe(room);
-    await owner.locator('.tv-share-layer').click();
-    await owner.waitForFunction(() => !document.querySelector('.cm-content')?.textContent?.includes('alone now'), null, { timeout: 20_000 });
+  it('sharing again starts the room from what the owner typed alone, and keeps the room’s older text in the history', async () => {
+    const older = relay.text(room);
+    expect(older).not.toContain('alone now');
+    expect(await redeemedRoom(owner, await shareActive(owner))).toBe(room);
+    await shareLabel(owner, 'Live');
+    await expect.poll(() => relay.text(room), { timeout: 20_000 }).toBe(await editorText(owner));
+    expect(relay.text(room)).toContain('// alone now');
+    await waitForText(guest, '// alone now');
     await owner.getByRole('button', { name: 'Version history' }).click();
     await owner.locator('.tv-history-restore').first().click();
-    await waitForText(owner, '// alone now');
-    await expect.poll(() => relay.text(room), { timeout: 20_000 }).toContain('alone now');
-    await shareButton(owner).click();
-    await owner.getByRole('button', { name: 'Stop sharing' }).click();
-    await owner.waitForSelector('.tv-share-button:has-text("Share")');
+    await expect.poll(() => editorText(owner), { timeout: 20_000 }).toBe(older);
+    await expect.poll(() => relay.text(room), { timeout: 20_000 }).toBe(older);
+    await owner.getByRole('button', { name: 'Version history' }).click();
+    await stopSharing(owner);
   });
 
-  it("the owner's typing while the relay is away reaches the room once it is back", async () => {
-    await relay.close();
+  /** Holds back the room's first synchronisation; answers what lets it through again. */
+  const holds: [string, () => Promise<() => Promise<void>>][] = [
+    [
+      'the relay is away',
+      async () => {
+        await relay.close();
+        return async () => {
+          relay = await startRelay({ port: live.relayPort, secret });
+        };
+      },
+    ],
+    [
+      'the collab-token answer is held',
+      async () => {
+        let answer!: () => void;
+        const held = new Promise<void>((resolve) => (answer = resolve));
+        service.setAnswerHook(async (request) => {
+          if (request.path === '/api/collab-token') await held;
+          return undefined;
+        });
+        return async () => {
+          answer();
+          service.setAnswerHook(undefined);
+        };
+      },
+    ],
+  ];
+
+  it.each(holds)('while %s the editor takes no typing and shows "Connecting…"; the room starts from the owner’s text', async (_name, hold) => {
+    const tabs = await owner.locator('[role="tab"]').count();
     await owner.keyboard.press('Control+n');
-    await owner.waitForSelector('[role="tab"]:has-text("untitled-2")');
-    await shareButton(owner).click();
-    await owner.waitForSelector('.tv-share-popover');
-    const offlineLink = await owner.locator('.tv-share-field').first().inputValue();
-    await owner.locator('.tv-share-layer').click();
-    await typeAtEnd(owner, 'typed while the relay was away');
-    relay = await startRelay({ port: live.relayPort, secret });
-    const offlineRoom = await redeemedRoom(owner, offlineLink);
-    await expect.poll(() => relay.text(offlineRoom), { timeout: 40_000 }).toBe('typed while the relay was away');
-    expect(await editorText(owner)).toBe('typed while the relay was away');
+    await expect.poll(() => owner.locator('[role="tab"]').count()).toBe(tabs + 1);
+    await typeAtEnd(owner, 'typed before sharing');
+    const letThrough = await hold();
+    const link = await shareActive(owner);
+    await shareLabel(owner, 'Connecting…');
+    await typeAtEnd(owner, ' and while connecting');
+    expect(await editorText(owner)).toBe('typed before sharing');
+    await letThrough();
+    await shareLabel(owner, 'Live');
+    const shared = await redeemedRoom(owner, link);
+    await expect.poll(() => relay.text(shared), { timeout: 40_000 }).toBe('typed before sharing');
+    await typeAtEnd(owner, ' and after');
+    await expect.poll(() => relay.text(shared), { timeout: 20_000 }).toBe('typed before sharing and after');
+    expect(await editorText(owner)).toBe('typed before sharing and after');
+    await stopSharing(owner);
   });
 });
