@@ -1,3 +1,4 @@
+import * as decoding from 'lib0/decoding';
 import * as encoding from 'lib0/encoding';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Awareness, encodeAwarenessUpdate } from 'y-protocols/awareness';
@@ -109,6 +110,42 @@ describe('seeding', () => {
     expect(handle.text.toString()).toBe('');
   });
 
+  it.each([
+    ['the same text', 'hello', 'hello', ['hello']],
+    ['different texts', 'hello', 'world', ['helloworld', 'worldhello']],
+  ])('two clients that find the room empty at once and seed %s agree on it, one copy of each', async (_name, one, other, possible) => {
+    const seeded = [];
+    for (const initial of [one, other]) {
+      const handle = await start({ getInitialDoc: () => initial });
+      FakeSocket.last().open();
+      FakeSocket.last().syncWith(new Y.Doc());
+      await handle.whenReady;
+      seeded.push({ handle, socket: FakeSocket.last() });
+    }
+    const room = new Y.Doc();
+    for (const { socket } of seeded) applySentUpdates(socket, room);
+    for (const { handle } of seeded) Y.applyUpdate(handle.doc, Y.encodeStateAsUpdate(room));
+    const texts = [room, ...seeded.map(({ handle }) => handle.doc)].map((doc) => doc.getText('content').toString());
+    expect(possible).toContain(texts[0]);
+    expect(new Set(texts).size).toBe(1);
+  });
+
+  it('a room whose text was all deleted is seeded again, also with a text it was seeded with before', async () => {
+    const handle = await start({ getInitialDoc: () => 'hello' });
+    FakeSocket.last().open();
+    const room = new Y.Doc();
+    FakeSocket.last().syncWith(room);
+    await handle.whenReady;
+    applySentUpdates(FakeSocket.last(), room);
+    room.getText('content').delete(0, 5);
+    const again = await start({ getInitialDoc: () => 'hello' });
+    FakeSocket.last().open();
+    FakeSocket.last().syncWith(room);
+    await again.whenReady;
+    applySentUpdates(FakeSocket.last(), room);
+    expect([again.text.toString(), room.getText('content').toString()]).toEqual(['hello', 'hello']);
+  });
+
   it('whenReady resolves when the handle is destroyed before any synchronisation', async () => {
     const handle = await start();
     handle.destroy();
@@ -177,6 +214,52 @@ describe('reconnecting', () => {
   });
 });
 
+describe('leaving the page', () => {
+  /** The presence states of the awareness frames the client sent, by client id. */
+  function presenceSent(socket: FakeSocket): Map<number, unknown>[] {
+    return socket.sent
+      .filter((f) => f[0] === 1)
+      .map((f) => {
+        const decoder = decoding.createDecoder(f);
+        decoding.readVarUint(decoder);
+        const update = decoding.createDecoder(decoding.readVarUint8Array(decoder));
+        const states = new Map<number, unknown>();
+        for (let n = decoding.readVarUint(update); n > 0; n -= 1) {
+          const id = decoding.readVarUint(update);
+          decoding.readVarUint(update);
+          states.set(id, JSON.parse(decoding.readVarString(update)));
+        }
+        return states;
+      });
+  }
+
+  // The test window's page transition events cannot be told they come from the browser's cache.
+  const pageTransition = (type: string, persisted: boolean) => Object.defineProperty(new Event(type), 'persisted', { value: persisted });
+
+  it.each(['beforeunload', 'pagehide'])('%s removes the own presence and tells the relay', async (type) => {
+    const handle = await start();
+    const socket = FakeSocket.last();
+    socket.open();
+    socket.sent = [];
+    window.dispatchEvent(new Event(type));
+    expect(handle.awareness.getLocalState()).toBeNull();
+    expect(presenceSent(socket).map((states) => states.get(handle.doc.clientID))).toEqual([null]);
+  });
+
+  it('a page that comes back from the browser cache is present again; a fresh page show changes nothing', async () => {
+    const handle = await start();
+    const socket = FakeSocket.last();
+    socket.open();
+    const own = handle.awareness.getLocalState();
+    window.dispatchEvent(pageTransition('pageshow', false));
+    window.dispatchEvent(pageTransition('pagehide', true));
+    socket.sent = [];
+    window.dispatchEvent(pageTransition('pageshow', true));
+    expect(handle.awareness.getLocalState()).toEqual(own);
+    expect(presenceSent(socket).map((states) => states.get(handle.doc.clientID))).toEqual([own]);
+  });
+});
+
 describe('initialsOf', () => {
   it.each([
     ['', '??'],
@@ -185,6 +268,10 @@ describe('initialsOf', () => {
     ['x', 'X'],
     ['Ada King Lovelace', 'AL'],
     ['  grace   hopper ', 'GH'],
+    ['😀', '😀'],
+    ['😀x', '😀X'],
+    ['zoë 😀', 'Z😀'],
+    ['𝒜da King', '𝒜K'],
   ])('%j gives %s', (name, initials) => {
     expect(initialsOf(name)).toBe(initials);
   });

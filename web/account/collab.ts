@@ -1,8 +1,8 @@
 // The collaboration engine: a shared document whose text "content" is bound to the editor, the
 // presence of every participant, and our room provider that keeps both in step with the relay.
 // Loaded on first use.
-import { Prec } from '@codemirror/state';
-import { keymap } from '@codemirror/view';
+import { EditorState, Prec, Transaction } from '@codemirror/state';
+import { EditorView, keymap } from '@codemirror/view';
 import { ySyncAnnotation, yCollab, yUndoManagerKeymap } from 'y-codemirror.next';
 import { Awareness } from 'y-protocols/awareness';
 import * as Y from 'yjs';
@@ -10,10 +10,12 @@ import type { Extension } from '@codemirror/state';
 import { allowWhileReadOnly } from '../editor/changeGuard';
 import { awarenessUser } from './presence';
 import { RoomProvider, roomAddress } from './roomProvider';
+import { seedSharedText } from './roomSeed';
 import { ACCEPT_JSON, apiFetch, isJsonObject } from './service';
 
 export { awarenessToPresence, initialsOf, subscribeAwareness } from './presence';
 export type { Presence } from './presence';
+export { seedSharedText } from './roomSeed';
 
 /** Used only when a caller names no relay; every caller of the interface names one. */
 export const DEFAULT_SYNC_URL = 'wss://relay.invalid/room';
@@ -66,8 +68,24 @@ export async function startCollab(options: CollabOptions): Promise<CollabHandle>
   const undoManager = new Y.UndoManager(text);
   const extension: Extension = [
     yCollab(text, awareness, { undoManager }),
-    // Ahead of the editor's own history, so undo takes back this client's edits and nobody else's.
+    // Undo by any route, keys or the browser's own menus, goes to the shared undo manager ahead
+    // of the editor's own history, so it takes back this client's edits and nobody else's.
     Prec.high(keymap.of(yUndoManagerKeymap)),
+    Prec.high(
+      EditorView.domEventHandlers({
+        beforeinput(event) {
+          if (event.inputType === 'historyUndo') undoManager.undo();
+          else if (event.inputType === 'historyRedo') undoManager.redo();
+          else return false;
+          return true;
+        },
+      }),
+    ),
+    // The others' changes stay out of the editor's own history too, so a command that still
+    // reaches it (undo selection) takes back this client's edits only.
+    EditorState.transactionExtender.of((tr) =>
+      tr.annotation(ySyncAnnotation) !== undefined ? { annotations: Transaction.addToHistory.of(false) } : null,
+    ),
     allowWhileReadOnly.of((tr) => tr.annotation(ySyncAnnotation) !== undefined),
   ];
 
@@ -76,7 +94,7 @@ export async function startCollab(options: CollabOptions): Promise<CollabHandle>
   const seed = () => {
     const initial = options.getInitialDoc?.();
     // Its own origin keeps the seeding out of the undo history: undo must never empty the room.
-    if (initial && text.length === 0) doc.transact(() => text.insert(0, initial), 'seed');
+    if (initial && text.length === 0) seedSharedText(text, initial);
   };
   const provider = new RoomProvider(roomAddress(serverUrl, options.roomId, token), doc, awareness, () => {
     try {

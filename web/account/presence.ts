@@ -79,10 +79,15 @@ export function sanitizeAwarenessUpdate(update: Uint8Array): Uint8Array {
   });
 }
 
+/** Counted in code points, so a name with an emoji or another astral character keeps it whole. */
 export function initialsOf(name: string): string {
-  const words = String(name).trim().split(/\s+/).filter((word) => word !== '');
+  const words = String(name)
+    .trim()
+    .split(/\s+/)
+    .filter((word) => word !== '')
+    .map((word) => [...word]);
   if (words.length === 0) return '??';
-  if (words.length === 1) return words[0].slice(0, 2).toUpperCase();
+  if (words.length === 1) return words[0].slice(0, 2).join('').toUpperCase();
   return (words[0][0] + words[words.length - 1][0]).toUpperCase();
 }
 

@@ -48,6 +48,8 @@ export class RoomProvider {
   reconnectAttempts = 0;
   reconnectTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly onFirstSync: () => void;
+  /** The own presence as it was when the page was hidden, for a page the browser brings back. */
+  private hiddenState: Record<string, unknown> | null = null;
 
   constructor(url: string, doc: Y.Doc, awareness: awarenessProtocol.Awareness, onFirstSync: () => void) {
     this.url = url;
@@ -56,7 +58,7 @@ export class RoomProvider {
     this.onFirstSync = onFirstSync;
     doc.on('update', this.onDocUpdate);
     awareness.on('update', this.onAwarenessUpdate);
-    if (typeof window !== 'undefined') window.addEventListener('beforeunload', this.onUnload);
+    this.pageEvents('addEventListener');
     this.connect();
   }
 
@@ -70,9 +72,24 @@ export class RoomProvider {
     this.send(this.awarenessFrame([...added, ...updated, ...removed]));
   };
 
+  // A page may leave through the browser's back-forward cache, where beforeunload never fires.
   private readonly onUnload = (): void => {
+    this.hiddenState = this.awareness.getLocalState() ?? this.hiddenState;
     awarenessProtocol.removeAwarenessStates(this.awareness, [this.doc.clientID], 'unload');
   };
+
+  private readonly onPageShow = (event: Event): void => {
+    if (!(event as PageTransitionEvent).persisted || this.hiddenState === null) return;
+    this.awareness.setLocalState(this.hiddenState);
+    this.hiddenState = null;
+  };
+
+  private pageEvents(method: 'addEventListener' | 'removeEventListener'): void {
+    if (typeof window === 'undefined') return;
+    window[method]('beforeunload', this.onUnload);
+    window[method]('pagehide', this.onUnload);
+    window[method]('pageshow', this.onPageShow);
+  }
 
   private awarenessFrame(clients: number[]): Uint8Array {
     const update = awarenessProtocol.encodeAwarenessUpdate(this.awareness, clients);
@@ -176,7 +193,7 @@ export class RoomProvider {
     this.reconnectTimer = null;
     this.doc.off('update', this.onDocUpdate);
     this.awareness.off('update', this.onAwarenessUpdate);
-    if (typeof window !== 'undefined') window.removeEventListener('beforeunload', this.onUnload);
+    this.pageEvents('removeEventListener');
     awarenessProtocol.removeAwarenessStates(this.awareness, [this.doc.clientID], 'destroy');
     const ws = this.ws;
     if (ws) {
