@@ -32,6 +32,7 @@ const cloud = vi.hoisted(() => ({ answer: null as null | ((content: string) => v
 let relay: Relay;
 let restoreVersion: (text: string) => void;
 let store: Store;
+let session: typeof import('../../web/account/collabSession');
 const peers: CollabHandle[] = [];
 
 beforeAll(async () => {
@@ -52,9 +53,14 @@ beforeEach(async () => {
       ...(await original<typeof import('../../web/account/cloudFiles')>()),
       fetchCloudFile: () => new Promise((resolve) => (cloud.answer = (content: string) => resolve({ content }))),
     }));
-    return { pane: await import('../../web/editor/EditorPane'), save: await import('../../web/editor/activeFileSave') };
+    return {
+      pane: await import('../../web/editor/EditorPane'),
+      save: await import('../../web/editor/activeFileSave'),
+      session: await import('../../web/account/collabSession'),
+    };
   });
   store = app.store;
+  session = app.session;
   restoreVersion = app.save.restoreVersion;
   store.syncServerUrl.value = `${relay.url}/room`;
   await mount(<app.pane.EditorPane />);
@@ -146,6 +152,56 @@ describe('collaboration binding', () => {
     await until(() => text() === 'room text');
     await step(() => cloud.answer?.('an older cloud copy'));
     expect([text(), relay.text('clouded')]).toEqual(['room text', 'room text']);
+  });
+
+  it("a writer's editor takes no edits until it holds the room's text, and says it is connecting", async () => {
+    await peer('slow', 'Host', 'the room text');
+    const release = relay.hold();
+    try {
+      await step(() => {
+        store.setBuffer('shared/s/a.txt', '');
+        store.openPath('shared/s/a.txt');
+        store.startCollabSession({ file: 'shared/s/a.txt', room: 'slow', role: 'write', shareUrl: null });
+      });
+      expect([editor().state.readOnly, session.collabConnecting.value]).toEqual([true, true]);
+      editor().dispatch({ changes: { from: 0, insert: 'typed early' } });
+      restoreVersion('an old version');
+      expect([text(), store.getBuffer('shared/s/a.txt')]).toEqual(['', '']);
+    } finally {
+      release();
+    }
+    await until(() => text() === 'the room text' && !session.collabConnecting.value);
+    expect(editor().state.readOnly).toBe(false);
+  });
+
+  it("a room that never answers leaves a writer's editor read-only until the session ends", async () => {
+    const release = relay.hold();
+    try {
+      await step(() => store.startCollabSession({ file: store.activePath.value, room: 'silent', role: 'write', shareUrl: 'http://x/app?join=c' }));
+      expect(editor().state.readOnly).toBe(true);
+      await step(() => store.endCollabSession());
+      expect([editor().state.readOnly, session.collabConnecting.value]).toEqual([false, false]);
+    } finally {
+      release();
+    }
+  });
+
+  it("a new share starts the room from the owner's text, which the owner's undo cannot take back; a rebinding takes the room's", async () => {
+    const other = await peer('reshared', 'Host', 'what the room held');
+    const own = text();
+    const path = store.activePath.value;
+    await step(() => store.startCollabSession({ file: path, room: 'reshared', role: 'write', shareUrl: 'http://x/app?join=c', newShare: true }));
+    await until(() => relay.text('reshared') === own && !session.collabConnecting.value);
+    expect([text(), other.text.toString()]).toEqual([own, own]);
+    expect(versionsOf(path)[0]).toBe('what the room held');
+    editor().contentDOM.dispatchEvent(new InputEvent('beforeinput', { inputType: 'historyUndo', bubbles: true, cancelable: true }));
+    expect(text()).toBe(own);
+    other.text.insert(0, '// later\n');
+    await until(() => text().startsWith('// later\n'));
+    await step(() => store.newUntitledFile());
+    await step(() => store.openPath(path));
+    await until(() => !session.collabConnecting.value && text() === relay.text('reshared'));
+    expect(text()).toBe(`// later\n${own}`);
   });
 
   it("text that the room's text replaces is kept as a version first", async () => {

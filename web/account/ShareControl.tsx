@@ -7,6 +7,7 @@ import { activePath, closePath } from '../shell/store';
 import { CollaboratorAvatars } from './CollaboratorAvatars';
 import {
   collabActive,
+  collabConnecting,
   collabFile,
   collabRole,
   collabRoom,
@@ -98,7 +99,7 @@ export function ShareControl() {
       linkViewAccess.value = link.viewAccess;
       passcodeDraft.value = '';
       setEditingPasscode(false);
-      startCollabSession({ file: path, room: link.room, role: 'write', shareUrl: link.url });
+      startCollabSession({ file: path, room: link.room, role: 'write', shareUrl: link.url, newShare: true });
       setOpen(true);
     });
 
@@ -200,7 +201,7 @@ export function ShareControl() {
         onClick={() => setOpen(!open)}
       >
         <span class="tv-share-live-dot" aria-hidden />
-        Live
+        {collabConnecting.value ? 'Connecting…' : 'Live'}
       </button>
       {open && <div class="tv-share-layer" onClick={() => setOpen(false)} />}
       {open && (

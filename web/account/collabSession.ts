@@ -20,6 +20,8 @@ export interface CollabSession {
   role: ShareRole;
   /** The link to hand out, for the owner; absent or null for a guest. */
   shareUrl?: string | null;
+  /** A share the owner has just made, whose room starts from the owner's text. */
+  newShare?: boolean;
 }
 
 export const collaborators = signal<Collaborator[]>([]);
@@ -31,6 +33,11 @@ export const shareUrl = signal<string | null>(null);
 export const linkRole = signal<ShareRole>('write');
 export const linkViewAccess = signal<ViewAccess>('anyone');
 export const passcodeDraft = signal('');
+/** True while the editor pane binds the session's file and its text is not yet the room's. */
+export const collabConnecting = signal(false);
+// Stays until a binding of the session has reached the room: the first one that does starts the
+// room from the owner's text; any later one (after a tab switch) takes the room's.
+let newSharePending = false;
 /** Builds for tests against a loopback relay may point elsewhere. */
 const configuredRelay: unknown = import.meta.env.VITE_TOVREN_RELAY_ORIGIN;
 const relayOrigin = typeof configuredRelay === 'string' && configuredRelay !== '' ? configuredRelay : DEPLOYMENT.relayOrigin;
@@ -43,8 +50,16 @@ export function isReadOnlySessionFile(path: string): boolean {
   return collabActive.peek() && collabRole.peek() === 'read' && collabFile.peek() === path;
 }
 
-export function startCollabSession({ file, room, role, shareUrl: url }: CollabSession): void {
+/** True once, for the first binding of a new share that reaches the room. */
+export function claimNewShare(): boolean {
+  const pending = newSharePending;
+  newSharePending = false;
+  return pending;
+}
+
+export function startCollabSession({ file, room, role, shareUrl: url, newShare = false }: CollabSession): void {
   if (collabActive.value) return;
+  newSharePending = newShare;
   collabFile.value = file;
   collabRoom.value = room;
   collabRole.value = role;
@@ -55,6 +70,7 @@ export function startCollabSession({ file, room, role, shareUrl: url }: CollabSe
 export function endCollabSession(): void {
   if (!collabActive.value) return;
   collabActive.value = false;
+  newSharePending = false;
   collabFile.value = null;
   collabRoom.value = null;
   shareUrl.value = null;

@@ -39,11 +39,12 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
 
 /**
  * Replaces the active file's text in one edit, so it is marked unsaved, and saves it at once.
- * The file of a view-only session is refused: its text is the room's, not this user's to change.
+ * The file of a view-only session is refused: its text is the room's, not this user's to change;
+ * so is an editor that takes no edits while its session waits for the room's text.
  */
 export function restoreVersion(text: string): void {
-  if (isReadOnlySessionFile(activePath.peek())) return;
   const editor = currentEditor.peek();
+  if (isReadOnlySessionFile(activePath.peek()) || editor?.state.readOnly) return;
   editor?.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
   persistFile(activePath.peek(), text);
 }

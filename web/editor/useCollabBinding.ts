@@ -5,6 +5,7 @@ import { Transaction } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { useEffect } from 'preact/hooks';
 import type { CollabHandle } from '../account/collab';
+import { claimNewShare, collabConnecting } from '../account/collabSession';
 import { collaboratorName } from '../account/savePipeline';
 import {
   accent,
@@ -40,7 +41,9 @@ export function useCollabBinding(editor: EditorView | null, path: string): void 
     const stale = () => tornDown || currentEditor.peek() !== view;
 
     claimForCollab(view);
-    if (readOnly) setEditorEditable(view, false);
+    // Until the editor holds the room's text, whatever was typed would be replaced by it.
+    setEditorEditable(view, false);
+    collabConnecting.value = true;
 
     void (async () => {
       try {
@@ -65,9 +68,15 @@ export function useCollabBinding(editor: EditorView | null, path: string): void 
         if (stale()) return;
         const shared = started.text.toString();
         const own = view.state.doc.toString();
-        if (own !== shared) {
-          // What was typed before the first synchronisation, or alone between two sessions of
-          // the same room, stays restorable from the history.
+        const newShare = claimNewShare();
+        if (own !== shared && newShare) {
+          // A share just made starts from the owner's text, in one change out of the owner's undo;
+          // the room's older text, which exists nowhere else, stays restorable from the history.
+          if (shared !== '') keepSnapshot(path, shared);
+          collab.seedSharedText(started.text, own);
+        } else if (own !== shared) {
+          // The editor's older text (a guest's placeholder, an owner's copy from before a tab
+          // switch or from another device) stays restorable from the history.
           if (own !== '') keepSnapshot(path, own);
           view.dispatch({
             changes: { from: 0, to: view.state.doc.length, insert: shared },
@@ -75,6 +84,8 @@ export function useCollabBinding(editor: EditorView | null, path: string): void 
           });
         }
         setCollabExtension(view, started.extension);
+        if (!readOnly) setEditorEditable(view, true);
+        collabConnecting.value = false;
         unsubscribe = collab.subscribeAwareness(started.awareness, (list) => {
           collaborators.value = list.map(({ user, initials, color }) => ({ user, initials, color }));
         });
@@ -89,13 +100,14 @@ export function useCollabBinding(editor: EditorView | null, path: string): void 
       if (currentEditor.peek() === view) {
         try {
           setCollabExtension(view, []);
-          if (readOnly) setEditorEditable(view, true);
+          setEditorEditable(view, true);
         } catch {
           // The editor is on its way out; nothing to give back.
         }
       }
       handle?.destroy();
       collaborators.value = [];
+      collabConnecting.value = false;
     };
   }, [active, file, room, role, serverUrl, path, editor]);
 }
