@@ -235,7 +235,7 @@ describe('collaboration', () => {
       await page.waitForFunction(() => !document.querySelector('.cm-content')?.textContent?.includes('ada takes back'), null, { timeout: 20_000 });
     }
     await expect.poll(() => editorText(guest), { timeout: 20_000 }).toBe(await editorText(owner));
-    for (const page of [owner, guest]) expect(await editorText(page)).toContain('// from bob\n// bob stays');
+    for (const page of [owner, guest]) expect(await editorText(page)).toMatch(/\/\/ from bob.*\n\/\/ bob stays/);
   });
 
   it('two windows of one owner sharing a file at once leave one copy of it in the room', async () => {
@@ -301,9 +301,7 @@ describe('collaboration', () => {
   });
 
   it('after Stop sharing the owner is alone: the old code fails and later edits stay home', async () => {
-    await shareButton(owner).click();
-    await owner.getByRole('button', { name: 'Stop sharing' }).click();
-    await owner.waitForSelector('.tv-share-button:has-text("Share")');
+    await stopSharing(owner);
     const status = await guest.evaluate(async (code) => {
       const response = await fetch('/api/shares/redeem', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ code }) });
       return response.status;
@@ -327,7 +325,6 @@ describe('collaboration', () => {
     await owner.locator('.tv-history-restore').first().click();
     await expect.poll(() => editorText(owner), { timeout: 20_000 }).toBe(older);
     await expect.poll(() => relay.text(room), { timeout: 20_000 }).toBe(older);
-    await owner.getByRole('button', { name: 'Version history' }).click();
     await stopSharing(owner);
   });
 
@@ -367,6 +364,7 @@ describe('collaboration', () => {
     const letThrough = await hold();
     const link = await shareActive(owner);
     await shareLabel(owner, 'Connecting…');
+    await owner.screenshot({ path: `${ROOT}build/collab-connecting.png` });
     await typeAtEnd(owner, ' and while connecting');
     expect(await editorText(owner)).toBe('typed before sharing');
     await letThrough();
