@@ -5,7 +5,7 @@ import { digest } from 'lib0/hash/sha256';
 import * as Y from 'yjs';
 
 /** The origin of changes that put the starting text into a room; no undo history tracks it. */
-export const SEED_ORIGIN = 'seed';
+const SEED_ORIGIN = 'seed';
 
 function clientIdOf(content: string): number {
   const hash = digest(new TextEncoder().encode(content));
