@@ -163,6 +163,8 @@ describe('collaboration binding', () => {
         store.openPath('shared/s/a.txt');
         store.startCollabSession({ file: 'shared/s/a.txt', room: 'slow', role: 'write', shareUrl: null });
       });
+      // In the room, with its first synchronisation held back.
+      await until(() => relay.sockets('slow') === 2);
       expect([editor().state.readOnly, session.collabConnecting.value]).toEqual([true, true]);
       editor().dispatch({ changes: { from: 0, insert: 'typed early' } });
       restoreVersion('an old version');
