@@ -157,6 +157,22 @@ describe('buffers and untitled files', () => {
     expect(store.fileRecords.value.size).toBe(0);
   });
 
+  it.each([
+    { folder: undefined, taken: 'untitled:2', third: 'untitled:3' },
+    { folder: 'notes', taken: 'notes/untitled-2', third: 'notes/untitled-3' },
+  ])('skips $taken once a file was renamed onto it, keeping that file whole', ({ folder, taken, third }) => {
+    store.newUntitledFile(folder);
+    store.openFileRecord(record('/w/a.ts', '/w/a.ts'));
+    store.renamePath('/w/a.ts', taken);
+    expect(store.newUntitledFile(folder).path).toBe(third);
+    expect([store.getBuffer(taken), store.getFileRecord(taken)?.handle, store.activePath.value]).toEqual([
+      'text of /w/a.ts',
+      '/w/a.ts',
+      third,
+    ]);
+    expect(store.openTabs.value.filter((tab) => tab.path === taken)).toHaveLength(1);
+  });
+
   it('replaces the buffer map instead of changing it', () => {
     const before = store.buffers.value;
     store.setBuffer('a.ts', 'x');

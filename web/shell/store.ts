@@ -190,10 +190,16 @@ export function getBuffer(path: string): string | null {
   return buffers.value.get(path) ?? null;
 }
 
-/** A new empty file, opened at once; in a folder when one is given. Nothing is written anywhere. */
+/**
+ * A new empty file, opened at once; in a folder when one is given. A number whose path a file
+ * already answers to (one renamed onto it) is skipped: its text and record would be taken over.
+ * Nothing is written anywhere.
+ */
 export function newUntitledFile(folder?: string): FileRecord {
-  const record = makeUntitled();
-  const path = folder ? `${folder.replace(/\/+$/, '')}/${record.name}` : record.path;
+  const untitledPath = (record: FileRecord) => (folder ? `${folder.replace(/\/+$/, '')}/${record.name}` : record.path);
+  let record = makeUntitled();
+  while (isPathTaken(untitledPath(record))) record = makeUntitled();
+  const path = untitledPath(record);
   setBuffer(path, '');
   openPath(path);
   return { ...record, path };
