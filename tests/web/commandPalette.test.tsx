@@ -77,9 +77,9 @@ async function run(label: string): Promise<void> {
   expect(selected()).toBe(label);
   await press('Enter');
   expect(palette()).toBeNull();
-  // A file command goes through the back-end facade: a few turns before its answer lands.
+  // A file command goes through the back-end facade and the disk queue: some turns before its answer lands.
   await step(async () => {
-    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+    for (let turn = 0; turn < 40; turn += 1) await Promise.resolve();
   });
 }
 
@@ -310,19 +310,22 @@ describe('save', () => {
     expect(dot()).toBe(false);
   });
 
-  it('asks for a target for an untitled file, which keeps its name and asks again next time', async () => {
+  it('asks for a target for an untitled file, which then becomes the saved file', async () => {
     await run('New File');
     await typeAtEnd('hello');
     pickers.saveFileAs.mockImplementation(async (name, content) => ({ name: 'hello.txt', path: '/home/u/hello.txt', content, handle: '/home/u/hello.txt' }));
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
     await run('Save');
     await step(() => {});
     expect(pickers.saveFileAs).toHaveBeenCalledWith('untitled-1', 'hello');
-    expect(store.activePath.value).toBe('untitled:1');
+    expect(store.activePath.value).toBe('/home/u/hello.txt');
     expect(store.getFileRecord('/home/u/hello.txt')?.content).toBe('hello');
     expect(dot()).toBe(false);
+    await typeAtEnd('!');
     await run('Save');
     await step(() => {});
-    expect(pickers.saveFileAs).toHaveBeenCalledTimes(2);
+    expect(pickers.saveFileAs).toHaveBeenCalledTimes(1);
+    expect(pickers.saveFile).toHaveBeenLastCalledWith(expect.objectContaining({ path: '/home/u/hello.txt' }), 'hello!');
   });
 
   it('Save As… asks for a target even for a file with a handle; a cancelled pick keeps the mark', async () => {

@@ -36,11 +36,15 @@ async function mountPane(): Promise<void> {
   host = await mount(<app.EditorPane />);
 }
 
-/** A shortcut that goes through the file back-end, and the turns of the facade's answer. */
+/** The turns that the answers of the file back-end's facade and of the disk queue take. */
+const answerTurns = async () => {
+  for (let turn = 0; turn < 40; turn += 1) await Promise.resolve();
+};
+/** A shortcut that goes through the file back-end, and the turns of its answer. */
 const pickStep = (init: KeyboardEventInit) =>
   step(async () => {
     key(init);
-    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+    await answerTurns();
   });
 
 const editor = (): EditorView => {
@@ -312,13 +316,44 @@ describe('explicit save', () => {
     expect(tabs()[1]).toMatchObject({ label: 'a.ts', dot: false });
   });
 
-  it('Ctrl+S on an untitled file asks for a target and keeps the untitled name', async () => {
+  it('Ctrl+S on an untitled file asks for a target, and the tab moves to the saved file with what is typed next', async () => {
     await step(() => store.newUntitledFile());
     await typeAtEnd('hello');
     pickers.saveFileAs.mockResolvedValueOnce(disk('/home/u/hello.txt', 'hello'));
     await pickStep({ key: 's', ctrlKey: true });
     expect(pickers.saveFileAs).toHaveBeenCalledWith('untitled-1', 'hello');
-    expect(tabs()[1]).toMatchObject({ label: 'untitled-1', dot: false });
+    expect(tabs()[1]).toMatchObject({ label: 'hello.txt', dot: false });
+    expect([store.activePath.value, store.getBuffer('untitled:1'), store.getFileRecord('untitled:1')]).toEqual([
+      '/home/u/hello.txt',
+      null,
+      undefined,
+    ]);
+    await typeAtEnd(' world');
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    await wait(600);
+    expect(pickers.saveFile).toHaveBeenLastCalledWith(disk('/home/u/hello.txt', 'hello'), 'hello world');
+    expect(pickers.saveFileAs).toHaveBeenCalledTimes(1);
+  });
+
+  it('Ctrl+Shift+S of an untitled file typed into a moment before moves it with that text', async () => {
+    await step(() => store.newUntitledFile());
+    await typeAtEnd('draft');
+    let picked!: () => void;
+    pickers.saveFileAs.mockImplementationOnce(
+      (_name, content) => new Promise((resolve) => (picked = () => resolve(disk('/home/u/draft.md', content)))),
+    );
+    await pickStep({ key: 'S', ctrlKey: true, shiftKey: true });
+    await typeAtEnd(' two');
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    await step(async () => {
+      picked();
+      await answerTurns();
+    });
+    expect(tabs()[1]).toMatchObject({ label: 'draft.md', dot: true });
+    expect(pickers.saveFile).toHaveBeenLastCalledWith(disk('/home/u/draft.md', 'draft'), 'draft two');
+    await clickTab('predict.ts');
+    await clickTab('draft.md');
+    expect(text()).toBe('draft two');
   });
 
   it('keeps the mark and the newer text when the user types while the write is under way', async () => {
@@ -329,12 +364,58 @@ describe('explicit save', () => {
     await typeAtEnd('a--;\n');
     await step(() => written());
     expect(tabs()[1].dot).toBe(true);
-    expect(store.getBuffer('/home/u/a.ts')).not.toBe('let a = 1;\na++;\n');
     // A quick switch right after still keeps what was typed.
     await clickTab('predict.ts');
     expect(store.getBuffer('/home/u/a.ts')).toBe('let a = 1;\na++;\na--;\n');
     await clickTab('a.ts');
     expect(text()).toBe('let a = 1;\na++;\na--;\n');
+  });
+
+  it('Ctrl+S waits its turn behind a debounced write, and newer text typed meanwhile takes its place on disk', async () => {
+    await editedFileFromDisk();
+    const writes: { content: string; answered: boolean; answer: () => void }[] = [];
+    let onDisk = '';
+    pickers.saveFile.mockImplementation(
+      (record, content) =>
+        new Promise((resolve) => {
+          const write = { content, answered: false, answer: () => ((write.answered = true), (onDisk = content), resolve({ ...record, content })) };
+          writes.push(write);
+        }),
+    );
+    await wait(600);
+    await typeAtEnd('b++;\n');
+    await pickStep({ key: 's', ctrlKey: true });
+    await typeAtEnd('c++;\n');
+    await wait(600);
+    // The newest text under way lands first; an older one may not land after it.
+    for (let open = writes.filter((w) => !w.answered); open.length > 0; open = writes.filter((w) => !w.answered)) {
+      const newest = open.reduce((a, b) => (b.content.length > a.content.length ? b : a));
+      await step(async () => {
+        newest.answer();
+        await answerTurns();
+      });
+    }
+    const newest = 'let a = 1;\na++;\nb++;\nc++;\n';
+    expect([onDisk, store.getBuffer('/home/u/a.ts'), tabs()[1].dot]).toEqual([newest, newest, true]);
+  });
+
+  it('Ctrl+Shift+S starts its picker at once, and the writes that follow wait for it', async () => {
+    await editedFileFromDisk();
+    let picked!: () => void;
+    pickers.saveFileAs.mockImplementationOnce(
+      (_name, content) => new Promise((resolve) => (picked = () => resolve(disk('/home/u/a.ts', content)))),
+    );
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    await pickStep({ key: 'S', ctrlKey: true, shiftKey: true });
+    expect(pickers.saveFileAs).toHaveBeenCalledTimes(1);
+    await typeAtEnd('b++;\n');
+    await wait(600);
+    expect(pickers.saveFile).not.toHaveBeenCalled();
+    await step(async () => {
+      picked();
+      await answerTurns();
+    });
+    expect(pickers.saveFile).toHaveBeenCalledWith(disk('/home/u/a.ts', 'let a = 1;\na++;\n'), 'let a = 1;\na++;\nb++;\n');
   });
 
   it.each<[string, () => void]>([

@@ -1,8 +1,9 @@
 // Random typing in the mounted editor pane, tab switches and tabs taken off the strip, debounced
-// saves running, renames and closes of files opened from disk, with the stand-in's answers and
-// the disk's writes held and released in random order, some of them failing. At rest every open
-// file's buffer, cache, disk file and cloud copy hold what was typed last, the editor shows it, and
-// no older text ever replaced a newer one.
+// saves running, explicit saves, renames (some of the active file right after typing) and closes
+// of files opened from disk, with the stand-in's answers and the disk's writes held and released
+// in random order, some of them failing. At rest every open file's buffer, cache, disk file and
+// cloud copy hold what was typed last, the editor shows it, and no older text ever replaced a
+// newer one.
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
@@ -46,6 +47,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   const { EditorPane } = await import('../../web/editor/EditorPane');
   const { closeTab } = await import('../../web/editor/Tabs');
   const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+  const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+  const { renameOpenFile } = await import('../../web/shell/renameFile');
   const { diskWritesSettled } = await import('../../web/account/savePipeline');
   const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
   const { readBufferCache } = await import('../../web/vcs/localStore');
@@ -68,17 +71,27 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   const pick = () => paths[Math.floor(random() * paths.length)];
 
   let version = 0;
+  /** Types a new version over the active file's text. */
+  const typeVersion = () => {
+    version += 1;
+    const text = `text:${version}`;
+    editor().dispatch({ changes: { from: 0, to: editor().state.doc.length, insert: text }, userEvent: 'input.type' });
+    typed.set(store.activePath.value, text);
+    movedOnly.delete(store.activePath.value);
+  };
+  /** Renames from the explorer; the new name holds what the old one did. */
+  const rename = (path: string, renamed: string) => {
+    renameOpenFile(path, renamed);
+    paths = [...paths.filter((p) => p !== path), renamed];
+    typed.set(renamed, typed.get(path)!);
+    typed.delete(path);
+  };
+  const explicitSaves: Promise<void>[] = [];
   for (let round = 0; round < 150; round++) {
     const roll = random();
     const active = store.activePath.value;
     if (roll < 0.35) {
-      version += 1;
-      const text = `text:${version}`;
-      await step(() =>
-        editor().dispatch({ changes: { from: 0, to: editor().state.doc.length, insert: text }, userEvent: 'input.type' }),
-      );
-      typed.set(active, text);
-      movedOnly.delete(active);
+      await step(typeVersion);
     } else if (roll < 0.5) {
       await step(() => store.openPath(pick()));
     } else if (roll < 0.55) {
@@ -88,30 +101,36 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     } else if (roll < 0.6) {
       // The typing pause is over: the debounced save runs.
       await step(() => flushEditorSave());
-    } else if (roll < 0.97) {
+    } else if (roll < 0.93) {
       releaseOne();
+    } else if (roll < 0.95) {
+      // Mod-S, racing the debounced writes of the same file.
+      await step(() => void explicitSaves.push(saveActiveFile(false)));
+    } else if (roll < 0.97) {
+      if (!paths.includes(active)) continue;
+      // A rename of the active file within the typing pause: the save still waits.
+      await step(() => {
+        typeVersion();
+        rename(active, `${active}.r${round}`);
+      });
     } else if (paths.length > 1) {
       const path = pick();
-      // A rename or close from the explorer takes longer than the typing pause: the save has run.
+      // Here the save has run before the rename or close.
       await step(() => flushEditorSave());
-      paths = paths.filter((p) => p !== path);
-      const text = typed.get(path)!;
-      typed.delete(path);
       if (roll < 0.985) {
+        paths = paths.filter((p) => p !== path);
+        typed.delete(path);
         await step(() => store.closePath(path));
       } else {
-        const renamed = `${path}.r${round}`;
-        await step(() => store.renamePath(path, renamed));
-        paths.push(renamed);
-        typed.set(renamed, text);
-        movedOnly.add(renamed);
+        await step(() => rename(path, `${path}.r${round}`));
+        movedOnly.add(`${path}.r${round}`);
       }
     }
     await settle();
   }
   await step(() => flushEditorSave());
   let atRest = false;
-  void Promise.all([cloudSavesSettled(), diskWritesSettled()]).then(() => (atRest = true));
+  void Promise.all([cloudSavesSettled(), diskWritesSettled(), ...explicitSaves]).then(() => (atRest = true));
   while (!atRest) {
     releaseOne();
     await settle();

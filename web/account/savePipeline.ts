@@ -2,7 +2,7 @@
 // cache, the last-save time and the version history on this device, then the cloud copy, the
 // file on disk and the automatic push.
 import { cloudLanguageOf, demoContent } from '../shell/demo';
-import { saveFile } from '../shell/files';
+import { saveFile, type FileRecord } from '../shell/files';
 import { getBuffer, getFileRecord, holdsPath, setBuffer, storeFileRecord } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 import { scheduleAutoPush } from './autoPush';
@@ -28,17 +28,39 @@ const diskWrites = createWriteQueue();
 /**
  * Writes through the record the path holds when the write's turn comes, so a write waiting behind
  * a rename or a close finds no record and is dropped. The answered record replaces the old one
- * only while the path still holds that old one. A failed write is dropped: the next save writes again.
+ * only while the path still holds that old one. Answers it, or null when the write failed: the
+ * next save writes again.
  */
-function writeToDisk(path: string, text: string): Promise<unknown> | null {
+function writeToDisk(path: string, text: string): Promise<FileRecord | null> | null {
   const record = getFileRecord(path);
   if (record?.handle == null) return null;
   return saveFile(record, text).then(
     (saved) => {
       if (getFileRecord(path) === record) storeFileRecord(saved);
+      return saved;
     },
-    () => undefined,
+    () => null,
   );
+}
+
+/**
+ * The explicit save's write through the path's record, in its turn among the path's disk writes,
+ * so no older text lands after it. Answers the written record; null when a newer write took its
+ * place while it waited, when by its turn the path holds no record with a handle, or when the
+ * write failed.
+ */
+export async function writeInTurn(path: string, text: string): Promise<FileRecord | null> {
+  let saved: FileRecord | null = null;
+  const ran = await diskWrites.enqueue(path, () => writeToDisk(path, text)?.then((answer) => (saved = answer)) ?? null);
+  return ran ? saved : null;
+}
+
+/**
+ * A save through a picker, started at once: the browser grants its picker only right after the
+ * key press. The path's later disk writes wait for it, since it may write the same file.
+ */
+export function writeAtOnce<T>(path: string, write: () => Promise<T>): Promise<T> {
+  return diskWrites.startNow(path, write);
 }
 
 /** Answers once every disk write queued so far has been answered or dropped. */

@@ -1,6 +1,6 @@
-// Whole-file writes of one target, one queue per path: a write starts only once the one before it
-// of the same path has been answered, so an older text can never land after a newer one. Of the
-// writes waiting behind it only the newest text is kept, and the wait for a path ends as soon as
+// Whole-file writes of one target, one queue per path: a write starts only once the ones before it
+// of the same path have been answered, so an older text can never land after a newer one. Of the
+// writes waiting behind them only the newest text is kept, and the wait for a path ends as soon as
 // its newest write has been answered.
 
 /** Starts a write and answers when it has been answered; null when it no longer applies. */
@@ -10,67 +10,115 @@ interface Waiting {
   write: Write;
   /** Resolves the promise that `settled` callers hold for this slot. */
   done: () => void;
+  /** Resolves the enqueuer's promise: true once the write ran, false when a newer one replaced it. */
+  ran: (ran: boolean) => void;
+}
+
+/** The writes of one path under way, answered together, and the one waiting behind them. */
+interface Lane {
+  underWay: Promise<void>;
+  waiting: Waiting | null;
 }
 
 export interface WriteQueue {
-  enqueue(path: string, write: Write): void;
-  /** Starts every waiting write now, beside the one under way: for a page that will run no more code. */
+  /**
+   * Queues a write. Answers true once it has been answered (failed and dropped ones included), or
+   * false when a newer write of the path took its place while it waited.
+   */
+  enqueue(path: string, write: Write): Promise<boolean>;
+  /**
+   * Starts a write at once, beside any under way, and answers its own answer; the path's later
+   * writes wait for it. For a write that cannot wait, such as one behind a picker.
+   */
+  startNow<T>(path: string, write: () => Promise<T>): Promise<T>;
+  /** Starts every waiting write now, beside the ones under way: for a page that will run no more code. */
   startWaiting(): void;
   /** Answers once every write queued before the call has been answered or dropped. */
   settled(): Promise<void>;
 }
 
 export function createWriteQueue(): WriteQueue {
-  /** Paths with a write under way, and the write waiting behind it. */
-  const busy = new Map<string, Waiting | null>();
+  const lanes = new Map<string, Lane>();
   const open = new Set<Promise<void>>();
 
-  function track(): { finished: Promise<void>; done: () => void } {
+  function track(): () => void {
     let done!: () => void;
     const finished = new Promise<void>((resolve) => (done = resolve));
     open.add(finished);
     void finished.then(() => open.delete(finished));
-    return { finished, done };
+    return done;
   }
 
-  /** Starts the job's write; answers when it has been answered, failed or was dropped. */
-  function run(job: Waiting): Promise<void> {
+  /** Starts the write; answers when it has been answered, failed or was dropped. */
+  function run(write: Write): Promise<void> {
     let answered: Promise<unknown> | null;
     try {
-      answered = job.write();
+      answered = write();
     } catch {
       answered = null;
     }
     return Promise.resolve(answered)
       .catch(() => undefined)
-      .then(() => job.done());
+      .then(() => undefined);
   }
 
-  function start(path: string, job: Waiting): void {
-    busy.set(path, null);
-    void run(job).then(() => {
-      const next = busy.get(path);
-      if (next) start(path, next);
-      else busy.delete(path);
+  /** Starts a write beside those of the path under way; the waiting one starts when all are answered. */
+  function begin(path: string, answered: Promise<void>): void {
+    const before = lanes.get(path);
+    const lane: Lane = { underWay: Promise.all([before?.underWay, answered]).then(() => undefined), waiting: before?.waiting ?? null };
+    lanes.set(path, lane);
+    void lane.underWay.then(() => {
+      // A write started beside these since: its lane carries on.
+      if (lanes.get(path) !== lane) return;
+      lanes.delete(path);
+      if (lane.waiting) startJob(path, lane.waiting);
     });
+  }
+
+  function startJob(path: string, job: Waiting): void {
+    const answered = run(job.write).then(() => {
+      job.done();
+      job.ran(true);
+    });
+    begin(path, answered);
   }
 
   return {
     enqueue(path, write) {
-      if (!busy.has(path)) {
-        start(path, { write, done: track().done });
-        return;
-      }
-      const waiting = busy.get(path);
-      // A newer text replaces the waiting one; whoever waited for the older waits for this one.
-      if (waiting) waiting.write = write;
-      else busy.set(path, { write, done: track().done });
+      return new Promise<boolean>((ran) => {
+        const lane = lanes.get(path);
+        if (!lane) {
+          startJob(path, { write, done: track(), ran });
+          return;
+        }
+        if (lane.waiting) {
+          // A newer text takes the waiting one's place; whoever waited for the older one's turn waits for this one.
+          lane.waiting.ran(false);
+          lane.waiting = { write, done: lane.waiting.done, ran };
+        } else {
+          lane.waiting = { write, done: track(), ran };
+        }
+      });
+    },
+    startNow<T>(path: string, write: () => Promise<T>): Promise<T> {
+      // Called before this returns: a picker must open while the key press still counts.
+      const answer = new Promise<T>((resolve) => resolve(write()));
+      const done = track();
+      begin(
+        path,
+        answer.then(
+          () => done(),
+          () => done(),
+        ),
+      );
+      return answer;
     },
     startWaiting() {
-      for (const [path, waiting] of busy) {
+      for (const [path, lane] of lanes) {
+        const waiting = lane.waiting;
         if (!waiting) continue;
-        busy.set(path, null);
-        void run(waiting);
+        lane.waiting = null;
+        startJob(path, waiting);
       }
     },
     settled() {

@@ -1,40 +1,63 @@
 // The two ways the active file is saved on the user's word: the explicit save (Mod-S, and
 // Mod-Shift-S for a new target) and the restore of a version from its history.
-import { contentOf, diskWritesSettled, persistFile, storeSavedText } from '../account/savePipeline';
-import { saveFile, saveFileAs } from '../shell/files';
-import { displayName } from '../shell/paths';
+import { contentOf, persistFile, storeSavedText, writeAtOnce, writeInTurn } from '../account/savePipeline';
 import { isReadOnlySessionFile } from '../account/collabSession';
+import { saveFileAs, type FileRecord } from '../shell/files';
+import { displayName } from '../shell/paths';
+import { moveToSavedFile } from '../shell/renameFile';
 import { activePath, currentEditor, getFileRecord, storeFileRecord } from '../shell/store';
 import { markClean } from './dirtyMarks';
+import { flushEditorSave } from './useFileEditor';
+
+const UNTITLED_NAME = /^untitled-\d+$/;
+
+/**
+ * Keeps the record that a save through a picker answered. An untitled file, which had no place,
+ * moves to the saved file; any other keeps its path. Answers the path the text is under now.
+ */
+function keepPickedRecord(path: string, record: FileRecord | undefined, saved: FileRecord): string {
+  const untitled = record?.handle == null && UNTITLED_NAME.test(displayName(path));
+  if (untitled && saved.handle != null && moveToSavedFile(path, saved)) return saved.path;
+  storeFileRecord(saved);
+  return path;
+}
 
 /**
  * Writes the active file through its record's handle, or to a target the user picks. A cancelled
- * pick and a failed write change nothing, so the unsaved mark stays. After a save to a new place
- * the tab and the buffer stay on the old path; the new file's record is kept under its own path.
+ * pick, a failed write and a write that newer text replaced while it waited change nothing, so
+ * the unsaved mark stays. After a save to a new place the tab and the buffer stay on the old
+ * path and the new file's record is kept under its own path; an untitled file, which had no
+ * place, moves to the saved file instead.
  */
 export async function saveActiveFile(saveAs: boolean): Promise<void> {
   const path = activePath.peek();
   const editor = currentEditor.peek();
   const text = editor ? editor.state.doc.toString() : contentOf(path);
-  // A debounced write of older text still under way would otherwise land after this one. Not
-  // before a pick: the browser grants its picker only right after the key press.
-  if (!saveAs) await diskWritesSettled();
   const record = getFileRecord(path);
-  let saved;
-  try {
-    saved = !saveAs && record?.handle != null ? await saveFile(record, text) : await saveFileAs(displayName(path), text);
-  } catch {
-    return;
+  const throughHandle = !saveAs && record?.handle != null;
+  let saved: FileRecord | null;
+  if (throughHandle) {
+    // The typing pause's save of this same text is queued first, so that it cannot take this
+    // write's turn and leave the mark for nothing.
+    void flushEditorSave();
+    saved = await writeInTurn(path, text);
+  } else {
+    try {
+      saved = await writeAtOnce(path, () => saveFileAs(displayName(path), text));
+    } catch {
+      return;
+    }
   }
   if (!saved) return;
-  storeFileRecord(saved);
   // Text typed while the write was under way is newer than what was written: it keeps the mark,
   // and its buffer is left to the pending debounced save.
   const now = currentEditor.peek();
-  const current = now && now === editor ? now.state.doc.toString() : contentOf(path);
-  if (current !== text) return;
-  storeSavedText(path, text);
-  markClean(path);
+  const typedSince = (now && now === editor ? now.state.doc.toString() : contentOf(path)) !== text;
+  // A write through the handle has stored its answer itself.
+  const savedPath = throughHandle ? path : keepPickedRecord(path, record, saved);
+  if (typedSince) return;
+  storeSavedText(savedPath, text);
+  markClean(savedPath);
 }
 
 /**

@@ -11,8 +11,8 @@ export interface DebouncedSave {
    * finished; at once when there was none. Never rejects.
    */
   flush(): Promise<void>;
-  /** Drops a pending save. */
-  cancel(): void;
+  /** Drops a pending save, for a caller that saves the text itself; answers whether there was one. */
+  take(): boolean;
 }
 
 export function debouncedSave(save: () => void | Promise<void>): DebouncedSave {
@@ -39,9 +39,11 @@ export function debouncedSave(save: () => void | Promise<void>): DebouncedSave {
       }
       return last;
     },
-    cancel() {
+    take() {
+      const pending = timer !== undefined;
       clearTimeout(timer);
       timer = undefined;
+      return pending;
     },
   };
 }

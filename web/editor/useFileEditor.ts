@@ -20,6 +20,19 @@ const HAS_EXTENSION = /\.[A-Za-z0-9]+$/;
 /** The save of the mounted editor, or of the one torn down last, whose save may still be under way. */
 let latestSave: DebouncedSave | null = null;
 
+/** The mounted editor, the path it shows and its save. */
+let shown: { path: string; view: EditorView; save: DebouncedSave } | null = null;
+
+/**
+ * The text the mounted editor shows for `path`, which the buffer lags by up to the save delay, and
+ * whether its save was still waiting. A waiting save is dropped: the caller saves the text itself,
+ * as a rename does under the new path. Null when no editor shows the path.
+ */
+export function takeEditorText(path: string): { text: string; savePending: boolean } | null {
+  if (shown?.path !== path) return null;
+  return { text: shown.view.state.doc.toString(), savePending: shown.save.take() };
+}
+
 /**
  * Runs the editor's pending save now and answers when it has finished, so that what was typed in
  * the last moments is kept by whatever comes next (closing the window). Never rejects.
@@ -76,6 +89,8 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
       },
     );
     onText(view.state.doc);
+    const mounted = { path, view, save };
+    shown = mounted;
     currentEditor.value = view;
     setEditor(view);
     view.focus();
@@ -94,6 +109,7 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
 
     return () => {
       cloudMayApply = false;
+      if (shown === mounted) shown = null;
       // Edits of the last moments are saved now.
       void save.flush();
       cancelEditorTimers(view);

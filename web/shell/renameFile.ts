@@ -3,8 +3,9 @@
 // with its record, a sample file takes its sample text. An entry that cannot be read keeps its
 // name, since under the new path it would open empty and be read where no file exists.
 import { batch } from '@preact/signals';
-import { contentOf } from '../account/savePipeline';
-import { openFolderEntry } from './files';
+import { contentOf, persistFile } from '../account/savePipeline';
+import { takeEditorText } from '../editor/useFileEditor';
+import { openFolderEntry, type FileRecord } from './files';
 import {
   canRename,
   getBuffer,
@@ -14,6 +15,39 @@ import {
   setBuffer,
   storeFileRecord,
 } from './store';
+
+/**
+ * Moves a path with the text its editor shows: what was typed in the last moments has not reached
+ * the buffer yet, and the save that would take it there finds the old path gone. A save that was
+ * still waiting runs at once under the new path.
+ */
+function moveWithEditorText(oldPath: string, newPath: string, move: () => void): boolean {
+  if (!canRename(oldPath, newPath)) return false;
+  const shown = takeEditorText(oldPath);
+  batch(() => {
+    if (shown) setBuffer(oldPath, shown.text);
+    move();
+  });
+  if (shown?.savePending) persistFile(newPath, shown.text);
+  return true;
+}
+
+/**
+ * A file that had no place on disk, saved to one: the workspace moves to the saved file as a
+ * rename would, so what is typed next reaches it. Answers false, moving nothing, when the saved
+ * file's path is already taken.
+ */
+export function moveToSavedFile(oldPath: string, saved: FileRecord): boolean {
+  return moveWithEditorText(oldPath, saved.path, () => {
+    renamePath(oldPath, saved.path);
+    storeFileRecord(saved);
+  });
+}
+
+/** A file of the OPEN tree: the workspace holds its text already. */
+export function renameOpenFile(oldPath: string, newPath: string): void {
+  moveWithEditorText(oldPath, newPath, () => renamePath(oldPath, newPath));
+}
 
 export async function renameFolderEntry(oldPath: string, newPath: string): Promise<void> {
   if (!canRename(oldPath, newPath)) return;
@@ -28,12 +62,11 @@ export async function renameFolderEntry(oldPath: string, newPath: string): Promi
       });
     }
   }
-  renamePath(oldPath, newPath);
+  moveWithEditorText(oldPath, newPath, () => renamePath(oldPath, newPath));
 }
 
 export function renameSampleFile(shownPath: string, newPath: string): void {
-  if (!canRename(shownPath, newPath)) return;
-  batch(() => {
+  moveWithEditorText(shownPath, newPath, () => {
     if (getBuffer(shownPath) === null) setBuffer(shownPath, contentOf(samplePathOf(shownPath)));
     renameDemoFile(shownPath, newPath);
   });

@@ -1,12 +1,13 @@
 // A node of the OPEN tree: what the workspace holds text for, and the folders made here.
 import { CloseIcon } from '../icons';
 import type { TreeNode } from '../paths';
-import { newUntitledFile, renamePath } from '../store';
+import { renameOpenFile } from '../renameFile';
+import { newUntitledFile } from '../store';
 import { confirmDeleteFolder, confirmDeletePath } from './deleteQuestions';
 import { TreeNodeRow, type TreeActions } from './TreeNodeRow';
 
 const openTreeActions: TreeActions = {
-  rename: (node, newPath) => renamePath(node.path, newPath),
+  rename: (node, newPath) => renameOpenFile(node.path, newPath),
   fileButtons: (node) => [{ title: 'Delete', face: <CloseIcon size={12} />, action: () => void confirmDeletePath(node.path) }],
   folderButtons: (node) => [
     { title: 'New file in folder', face: '+', action: () => void newUntitledFile(node.path) },
