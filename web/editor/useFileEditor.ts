@@ -1,6 +1,6 @@
 // The one editor of the pane: built for the active file on every change of it, fed to the save
 // debounce and the status bar, and torn down when the pane leaves the file.
-import type { Text } from '@codemirror/state';
+import type { EditorSelection, Text } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
@@ -23,13 +23,18 @@ let latestSave: DebouncedSave | null = null;
 /** The mounted editor, the path it shows and its save. */
 let shown: { path: string; view: EditorView; save: DebouncedSave } | null = null;
 
+/** The selection that the next editor of a path starts with: the file moved there from an editor. */
+let carried: { path: string; selection: EditorSelection } | null = null;
+
 /**
- * The text the mounted editor shows for `path`, which the buffer lags by up to the save delay, and
- * whether its save was still waiting. A waiting save is dropped: the caller saves the text itself,
- * as a rename does under the new path. Null when no editor shows the path.
+ * For a move of `path` to `newPath`: the text the mounted editor shows for it, which the buffer
+ * lags by up to the save delay, and whether its save was still waiting. A waiting save is dropped,
+ * since the caller saves the text itself under the new path; the caret goes with the file, so
+ * typing goes on where it was. Null when no editor shows the path.
  */
-export function takeEditorText(path: string): { text: string; savePending: boolean } | null {
+export function takeEditorText(path: string, newPath: string): { text: string; savePending: boolean } | null {
   if (shown?.path !== path) return null;
+  carried = { path: newPath, selection: shown.view.state.selection };
   return { text: shown.view.state.doc.toString(), savePending: shown.save.take() };
 }
 
@@ -89,6 +94,11 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
       },
     );
     onText(view.state.doc);
+    const carry = carried?.path === path ? carried.selection : null;
+    carried = null;
+    if (carry && carry.ranges.every((range) => range.to <= view.state.doc.length)) {
+      view.dispatch({ selection: carry, scrollIntoView: true });
+    }
     const mounted = { path, view, save };
     shown = mounted;
     currentEditor.value = view;

@@ -23,7 +23,7 @@ import {
  */
 function moveWithEditorText(oldPath: string, newPath: string, move: () => void): boolean {
   if (!canRename(oldPath, newPath)) return false;
-  const shown = takeEditorText(oldPath);
+  const shown = takeEditorText(oldPath, newPath);
   batch(() => {
     if (shown) setBuffer(oldPath, shown.text);
     move();

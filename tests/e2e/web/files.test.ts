@@ -46,9 +46,10 @@ const NO_PICKERS = () => {
   }
 };
 
-async function signedInPage(init: () => void): Promise<WatchedPage> {
+async function signedInPage(init: () => void, options: { fakeClock?: boolean } = {}): Promise<WatchedPage> {
   const watched = await openPage(browser, { viewport: { width: 1140, height: 720 } });
   await watched.page.addInitScript(init);
+  if (options.fakeClock) await watched.page.clock.install();
   await signIn(watched.page, service);
   await watched.page.goto(`${service.url}/app`);
   await watched.page.waitForSelector('[data-road="main"] .cm-content');
@@ -163,6 +164,85 @@ describe('with the pickers', () => {
     await row.getByTitle('Delete').click();
     await expect.poll(() => readFile(page, 'second/proj/a.txt')).toBeNull();
     expect(await page.locator('.tv-explorer-empty').innerText()).toBe('(empty)');
+  });
+});
+
+describe('keys typed a moment before', () => {
+  let watched: WatchedPage;
+  let page: Page;
+
+  beforeAll(async () => {
+    // A clock of the test's own, so "a moment" is the same on a slow machine.
+    watched = await signedInPage(PICKERS, { fakeClock: true });
+    page = watched.page;
+    await writeFile(page, 'notes.txt', text('note\n'));
+  });
+
+  afterAll(async () => {
+    await watched?.context.close();
+    expect(watched?.errors ?? []).toEqual([]);
+  });
+
+  const editorText = () => page.locator('.cm-content').innerText();
+  const tab = (label: string) => page.getByRole('tab').filter({ hasText: label });
+  const activeTab = (label: string) => page.locator('[role="tab"][aria-selected="true"]').filter({ hasText: label });
+
+  /** Types at the end of the first line, then renames the file from the explorer `ms` later. */
+  async function typeThenRename(section: string, path: string, name: string, typed: string, ms: number): Promise<void> {
+    await page.locator('.cm-line').first().click();
+    await page.keyboard.press('End');
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+    await page.keyboard.type(typed);
+    await page.clock.runFor(ms);
+    const row = page.locator(`section[aria-label="${section}"] [data-path="${path}"]`);
+    await row.hover();
+    await row.getByTitle('Rename').click();
+    const field = page.locator('.tv-name-input');
+    await field.fill(name);
+    await field.press('Enter');
+    await page.clock.resume();
+    await tab(name).waitFor();
+  }
+
+  /** The editor's text after leaving the file for another and coming back. */
+  async function textAfterReturning(name: string): Promise<string> {
+    await page.locator('section[aria-label="Sample project"] [data-path="package.json"]').click();
+    await activeTab('package.json').waitFor();
+    await tab(name).click();
+    await activeTab(name).waitFor();
+    return editorText();
+  }
+
+  it.each([
+    { ms: 90, name: 'predict-a.ts', typed: ' // kept at 90 ms' },
+    { ms: 520, name: 'predict-b.ts', typed: ' // kept at 520 ms' },
+  ])('a rename of the sample file $ms ms after the last key keeps it', async ({ ms, name, typed }) => {
+    const shown = await page.locator('section[aria-label="Sample project"] [data-path^="src/predict"]').getAttribute('data-path');
+    await tab(shown!.slice(4)).click();
+    await typeThenRename('Sample project', shown!, name, typed, ms);
+    expect(await editorText()).toContain(typed);
+    expect(await textAfterReturning(name)).toContain(typed);
+  });
+
+  it('a rename of a file opened from disk 300 ms after the last key keeps it, there and on disk', async () => {
+    await pick(page, 'notes.txt');
+    await page.keyboard.press('Control+o');
+    await tab('notes.txt').waitFor();
+    await typeThenRename('Open', 'notes.txt', 'renamed.txt', ' typed', 300);
+    expect(await textAfterReturning('renamed.txt')).toContain('note typed');
+    await expect.poll(() => readFile(page, 'notes.txt')).toEqual(text('note typed\n'));
+  });
+
+  it('Save As of an untitled file makes the tab the saved file, which gets what is typed next', async () => {
+    await page.keyboard.press('Control+n');
+    await tab('untitled-1').waitFor();
+    await page.keyboard.type('draft');
+    await pick(page, 'saved/draft.md');
+    await page.keyboard.press('Control+Shift+s');
+    await tab('draft.md').waitFor();
+    await page.keyboard.type(' and more');
+    await expect.poll(() => readFile(page, 'saved/draft.md')).toEqual(text('draft and more'));
+    expect(await page.getByRole('tab').filter({ hasText: 'untitled-1' }).count()).toBe(0);
   });
 });
 
