@@ -137,6 +137,26 @@ describe('listing and filtering', () => {
   });
 });
 
+describe('keys typed before the palette has the focus', () => {
+  it('start its query and never reach the editor; Backspace takes one back', async () => {
+    await step(() => (store.paletteOpen.value = true));
+    const typed = ['s', 'a', 'x', 'Backspace', 'v'].map((name) => key({ key: name }, editor().contentDOM));
+    expect(typed.every((event) => event.defaultPrevented)).toBe(true);
+    await arrival(() => import('../../web/shell/CommandPalette'));
+    await step(() => vi.advanceTimersToNextFrame());
+    expect([input().value, labels(), document.activeElement]).toEqual(['sav', ['Save', 'Save As…', 'Toggle Auto-Sync on Save'], input()]);
+    // Once the input has the focus, keys are its own again.
+    expect(key({ key: 'e' }, input()).defaultPrevented).toBe(false);
+  });
+
+  it('Escape closes a palette that has not come yet', async () => {
+    await step(() => (store.paletteOpen.value = true));
+    await step(() => key({ key: 'Escape' }, editor().contentDOM));
+    expect(store.paletteOpen.value).toBe(false);
+    expect(key({ key: 'a' }, editor().contentDOM).defaultPrevented).toBe(false);
+  });
+});
+
 describe('selection', () => {
   it('wraps at both ends', async () => {
     await openPalette();

@@ -1,7 +1,7 @@
 import { render, type ComponentChild } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { lazyComponent } from '../../web/shell/lazyComponent';
+import { lazyComponent, preloadWhenIdle } from '../../web/shell/lazyComponent';
 
 const Fallback = () => <p>waiting</p>;
 const Greeting = ({ name }: { name: string }) => <p>hello {name}</p>;
@@ -54,5 +54,39 @@ describe('lazyComponent', () => {
     render(<Lazy name="Bo" />, host);
     expect(host.textContent).toBe('hello Bo');
     expect(load).toHaveBeenCalledTimes(1);
+  });
+
+  it('renders a preloaded module at its first mount, loaded once', async () => {
+    const load = vi.fn(async () => ({ default: Greeting }));
+    const Lazy = lazyComponent<{ name: string }>(load, Fallback);
+    Lazy.preload();
+    Lazy.preload();
+    await settle();
+    render(<Lazy name="Ada" />, host);
+    expect(host.textContent).toBe('hello Ada');
+    expect(load).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('preloadWhenIdle', () => {
+  it('preloads once the page has painted and the browser is idle, unless called off first', async () => {
+    vi.useFakeTimers();
+    const frames = new Map<number, () => void>();
+    const idle: (() => void)[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: () => void) => frames.set(frames.size + 1, callback).size);
+    vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
+    vi.stubGlobal('requestIdleCallback', (callback: () => void) => idle.push(callback));
+    const first = { preload: vi.fn() };
+    const second = { preload: vi.fn() };
+    preloadWhenIdle([first]);
+    preloadWhenIdle([second])();
+    // The frame before the paint, the task after it, then the idle moment.
+    for (const callback of frames.values()) callback();
+    vi.advanceTimersByTime(0);
+    expect(first.preload).not.toHaveBeenCalled();
+    for (const callback of idle) callback();
+    expect([first.preload.mock.calls.length, second.preload.mock.calls.length]).toEqual([1, 0]);
+    vi.unstubAllGlobals();
+    vi.useRealTimers();
   });
 });

@@ -1,12 +1,14 @@
 // The editor view of the interface: the tabs, one editor for the active file, the floating
 // prediction hint and buttons, the version history and the command palette, and the global
 // shortcuts while it is mounted. The palette, the history and the markdown views load on first
-// use, so a first screen without them does not wait for them.
+// use, so a first screen without them does not wait for them; the palette and the markdown
+// toolbar are fetched as soon as that screen has painted.
 import { Text } from '@codemirror/state';
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ShareControl } from '../account/ShareControl';
 import { SearchIcon } from '../shell/icons';
-import { lazyComponent } from '../shell/lazyComponent';
+import { lazyComponent, preloadWhenIdle } from '../shell/lazyComponent';
+import { holdPaletteKeys } from '../shell/paletteKeys';
 import { isMobileShell } from '../shell/platform';
 import { activePath, currentEditor, markdownMode, narrow, paletteOpen, versionHistoryRequest } from '../shell/store';
 import { restoreVersion } from './activeFileSave';
@@ -62,6 +64,12 @@ function PreviewSwitch({ previewOn }: { previewOn: boolean }) {
   );
 }
 
+/** The palette while it is asked for; the keys typed before its input has the focus are its. */
+function OpenPalette() {
+  useLayoutEffect(() => holdPaletteKeys(), []);
+  return <CommandPalette onClose={() => (paletteOpen.value = false)} />;
+}
+
 /** Opens the history popover when the palette asks for it. */
 function useHistoryRequest(open: () => void): void {
   const requested = versionHistoryRequest.value;
@@ -95,6 +103,8 @@ export function EditorPane() {
     window.addEventListener('keydown', onGlobalKeyDown);
     return () => window.removeEventListener('keydown', onGlobalKeyDown);
   }, []);
+  // Keys typed and clicks made before these arrive would find nothing there to take them.
+  useEffect(() => preloadWhenIdle([CommandPalette, MarkdownToolbar]), []);
 
   return (
     <div class="tv-pane">
@@ -138,7 +148,7 @@ export function EditorPane() {
         {previewOn && !narrow.value && <MarkdownPreview html={previewHtml} overlay={false} />}
         {!isMarkdown && !narrow.value && silhouette}
       </div>
-      {paletteOpen.value && <CommandPalette onClose={() => (paletteOpen.value = false)} />}
+      {paletteOpen.value && <OpenPalette />}
     </div>
   );
 }

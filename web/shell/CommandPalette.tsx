@@ -3,6 +3,7 @@
 import type { JSX } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { filterCommands, type PaletteCommand } from './paletteCommands';
+import { takePaletteKeys } from './paletteKeys';
 import './commandPalette.css';
 
 function runCommand(command: PaletteCommand, onClose: () => void): void {
@@ -20,7 +21,12 @@ export default function CommandPalette({ onClose }: { onClose: () => void }) {
   const commands = filterCommands(query);
 
   useEffect(() => {
-    const frame = requestAnimationFrame(() => input.current?.focus());
+    const frame = requestAnimationFrame(() => {
+      input.current?.focus();
+      // What was typed since the palette was asked for starts the query.
+      const early = takePaletteKeys();
+      if (early) setQuery(early);
+    });
     return () => cancelAnimationFrame(frame);
   }, []);
 
