@@ -36,23 +36,24 @@ const PROSE = "'Patrick Hand', system-ui";
 const MONO = "'JetBrains Mono', monospace";
 const SERIF = 'Georgia, serif';
 
+// A face is a font shorthand, which resets the line height too: each sets it back to 1.
 export default function MarkdownToolbar() {
   return (
     <div class="cm-md-toolbar">
-      <ToolbarButton title="Heading 1" face={{ font: `700 12px ${PROSE}` }} action={() => toggleLinePrefix('# ')}>
+      <ToolbarButton title="Heading 1" face={{ font: `700 12px/1 ${PROSE}` }} action={() => toggleLinePrefix('# ')}>
         H1
       </ToolbarButton>
-      <ToolbarButton title="Heading 2" face={{ font: `700 11px ${PROSE}` }} action={() => toggleLinePrefix('## ')}>
+      <ToolbarButton title="Heading 2" face={{ font: `700 11px/1 ${PROSE}` }} action={() => toggleLinePrefix('## ')}>
         H2
       </ToolbarButton>
       <ToolbarSeparator />
-      <ToolbarButton title="Bold" face={{ font: `800 13px ${PROSE}` }} action={() => wrapSelection('**')}>
+      <ToolbarButton title="Bold" face={{ font: `800 13px/1 ${PROSE}` }} action={() => wrapSelection('**')}>
         B
       </ToolbarButton>
-      <ToolbarButton title="Italic" face={{ font: `italic 600 14px ${SERIF}` }} action={() => wrapSelection('*')}>
+      <ToolbarButton title="Italic" face={{ font: `italic 600 14px/1 ${SERIF}` }} action={() => wrapSelection('*')}>
         I
       </ToolbarButton>
-      <ToolbarButton title="Inline code" face={{ font: `600 13px ${MONO}` }} action={() => wrapSelection('`')}>
+      <ToolbarButton title="Inline code" face={{ font: `600 13px/1 ${MONO}` }} action={() => wrapSelection('`')}>
         `
       </ToolbarButton>
       <ToolbarButton title="Link" action={() => wrapSelection('[', '](url)')}>
@@ -62,10 +63,10 @@ export default function MarkdownToolbar() {
       <ToolbarButton title="Bullet list" action={() => toggleLinePrefix('- ')}>
         <ListIcon size={16} />
       </ToolbarButton>
-      <ToolbarButton title="Numbered list" face={{ font: `600 11px ${MONO}` }} action={toggleNumberedList}>
+      <ToolbarButton title="Numbered list" face={{ font: `600 11px/1 ${MONO}` }} action={toggleNumberedList}>
         1.
       </ToolbarButton>
-      <ToolbarButton title="Quote" face={{ font: `700 16px ${SERIF}` }} action={() => toggleLinePrefix('> ')}>
+      <ToolbarButton title="Quote" face={{ font: `700 16px/1 ${SERIF}` }} action={() => toggleLinePrefix('> ')}>
         {'\u201D'}
       </ToolbarButton>
       <ToolbarButton title="Image" action={() => insertAtSelection('![alt](url)', 2)}>

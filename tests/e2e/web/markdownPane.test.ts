@@ -48,6 +48,11 @@ describe('a markdown file on a wide window', () => {
     expect(await page.locator('.cm-md-toolbar button').evaluateAll((bs) => bs.map((b) => b.getAttribute('title')))).toEqual([
       'Heading 1', 'Heading 2', 'Bold', 'Italic', 'Inline code', 'Link', 'Bullet list', 'Numbered list', 'Quote', 'Image',
     ]);
+    // Every face sets its line height to its font size, whatever font it has.
+    const faces = await page
+      .locator('.cm-md-toolbar button')
+      .evaluateAll((bs) => bs.map((b) => [b.getAttribute('title'), getComputedStyle(b).lineHeight === getComputedStyle(b).fontSize]));
+    expect(faces.filter(([, unit]) => !unit)).toEqual([]);
     expect(await page.locator('.tv-hint').count()).toBe(0);
     expect(await page.locator('.tv-silhouette').count()).toBe(0);
     const [column, preview] = await Promise.all(
