@@ -300,7 +300,7 @@ describe('prediction settings', () => {
     }
   });
 
-  it('shows the saved key and clears it for the stored provider only', async () => {
+  it('shows the saved key and its clear button from `hasKey` alone, whichever key provider is chosen', async () => {
     await openDrawer('desktopShell', 'signedIn', { provider: 'openai', model: 'gpt-4o-mini' });
     const keyField = () => field('API key')!;
     await choose('openai');
@@ -311,10 +311,9 @@ describe('prediction settings', () => {
     expect(keyField().getAttribute('placeholder')).toBe('Key saved — type to replace');
     expect(hasButton('Clear saved key')).toBe(true);
 
-    // The saved key is openai's: anthropic has none to show or clear.
     await choose('anthropic');
-    expect(keyField().getAttribute('placeholder')).toBe('Paste your API key');
-    expect(hasButton('Clear saved key')).toBe(false);
+    expect(keyField().getAttribute('placeholder')).toBe('Key saved — type to replace');
+    expect(hasButton('Clear saved key')).toBe(true);
 
     await choose('openai');
     await type('Model', ' gpt-4o ');

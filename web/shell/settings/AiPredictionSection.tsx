@@ -14,7 +14,6 @@ import {
   hasApiKeyField,
   modelPlaceholders,
   providerOptions,
-  selectedHasKey,
   type PredictionForm,
 } from './predictionForm';
 
@@ -91,12 +90,11 @@ export function AiPredictionSection() {
 
   const clearKey = async () => {
     const answer = await savePredictionConfig({ provider: form.provider, model: form.model.trim(), apiKey: '' });
-    if (shown.current && answer) setForm((current) => ({ ...current, apiKey: '', stored: answer }));
+    if (shown.current && answer) setForm((current) => ({ ...current, apiKey: '', hasKey: answer.hasKey }));
   };
 
   const { provider } = form;
   const placeholder = modelPlaceholders[provider];
-  const keySaved = selectedHasKey(form);
   return (
     <section>
       <SectionTitle>AI PREDICTION</SectionTitle>
@@ -127,11 +125,11 @@ export function AiPredictionSection() {
               <TextField
                 type="password"
                 value={form.apiKey}
-                placeholder={keySaved ? 'Key saved — type to replace' : 'Paste your API key'}
+                placeholder={form.hasKey ? 'Key saved — type to replace' : 'Paste your API key'}
                 onInput={(apiKey) => edit({ apiKey })}
               />
             </Field>
-            {keySaved && (
+            {form.hasKey && (
               <button type="button" class="tv-settings-clear-key" onClick={() => void clearKey()}>
                 Clear saved key
               </button>

@@ -18,25 +18,17 @@ export const modelPlaceholders: Partial<Record<PredictionProvider, string>> = {
 
 export const hasApiKeyField = (provider: PredictionProvider) => provider === 'anthropic' || provider === 'openai';
 
-/** What the form holds; `stored` is the last answer of the service, which `hasKey` belongs to. */
+/** What the form holds; `hasKey` is the service's last word on whether it keeps a key. */
 export interface PredictionForm {
   provider: PredictionProvider;
   model: string;
   ollamaUrl: string;
   apiKey: string;
-  stored: PredictionConfig;
+  hasKey: boolean;
 }
 
 export function formFromConfig(config: PredictionConfig, apiKey = ''): PredictionForm {
-  return { provider: config.provider, model: config.model, ollamaUrl: config.ollamaUrl, apiKey, stored: config };
-}
-
-/**
- * The service holds a key for the selected provider. `hasKey` describes the stored provider only,
- * so with another one selected there is no saved key to show or clear.
- */
-export function selectedHasKey(form: PredictionForm): boolean {
-  return form.stored.hasKey && form.provider === form.stored.provider;
+  return { provider: config.provider, model: config.model, ollamaUrl: config.ollamaUrl, apiKey, hasKey: config.hasKey };
 }
 
 export function buildPredictionUpdate(form: PredictionForm): PredictionConfigUpdate {
