@@ -15,8 +15,9 @@ export interface DiffRow {
 export interface LineComparison {
   rows: DiffRow[];
   /**
-   * The texts were too large to compare line by line (or a block too large to pair): the rows
-   * still hold every line once, but matched only at the common start and end, or left unpaired.
+   * The texts were too large to align line by line: the rows still hold every line once, but
+   * matched only at the common start and end. A block too large to pair in full is not coarse:
+   * its alignment is exact, and only the rest of its lines stay unpaired.
    */
   coarse: boolean;
 }
@@ -69,7 +70,7 @@ class BlockPairer {
   private readonly newTokens = new Map<number, Int32Array>();
   private counts = new Int32Array(0);
   private spent = 0;
-  exhausted = false;
+  private exhausted = false;
 
   constructor(
     private readonly olds: readonly string[],
@@ -168,7 +169,7 @@ function emitBlock(out: RowWriter, oldStart: number, pairs: Int32Array, newStart
   while (y < newEnd) out.added(y++);
 }
 
-/** The line diff of two texts (split at "\n" only) or of two lists of lines, with whether it is coarse. */
+/** The line diff of two texts (split at "\n" only) or of two lists of lines, with whether its alignment is coarse. */
 export function compareLines(oldText: string | readonly string[], newText: string | readonly string[]): LineComparison {
   const olds = splitLines(oldText);
   const news = splitLines(newText);
@@ -194,7 +195,7 @@ export function compareLines(oldText: string | readonly string[], newText: strin
     j = blockEnd;
   }
   while (j < news.length) out.added(j++);
-  return { rows: out.rows, coarse: coarse || pairer.exhausted };
+  return { rows: out.rows, coarse };
 }
 
 /** The rows of the line diff of two texts or two lists of lines. */

@@ -174,11 +174,11 @@ describe('very large comparisons', { timeout: 120_000 }, () => {
     expectWhole(rows, olds.length, news.length);
   });
 
-  it('a block too large to pair leaves the rest of its lines unpaired', () => {
+  it('a block too large to pair leaves the rest of its lines unpaired; the alignment itself stays exact', () => {
     const olds = Array.from({ length: 6_000 }, (_, i) => `old${i} a${i} b${i} c${i}`);
     const news = Array.from({ length: 6_000 }, (_, i) => `new${i} d${i} e${i} f${i}`);
     const { rows, coarse } = compareLines(olds, news);
-    expect(coarse).toBe(true);
+    expect(coarse).toBe(false);
     expect(rows.map((r) => r.kind)).toEqual([...olds.map(() => 'removed'), ...news.map(() => 'added')]);
   });
 });
