@@ -185,6 +185,33 @@ describe('git mode', () => {
     expect(scrolled).toHaveLength(3);
   });
 
+  it('keeps the position within the hunks when a refresh changes them, without scrolling', async () => {
+    const scrolled = vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(() => undefined);
+    const git = await import('../../web/vcs/git');
+    await openRepo();
+    await answer('src/app.ts', 'a\nb\nc\nd\ne\nf\ng\n', 'a\nB\nc\nd\nE\nf\ng\nh\n');
+    await click(button('‹'));
+    expect(text('.tv-hunk-position')).toBe('3 / 3');
+    const moves = scrolled.mock.calls.length;
+    // Each refresh answers a new status, so the pair is asked for again.
+    const refresh = async (head: string, working: string) => {
+      status = { ...status };
+      await step(() => git.refreshGitStatus());
+      await until(() => pending.length > 0, 'the diff after the refresh');
+      await answer('src/app.ts', head, working);
+    };
+    for (const [head, working, shown] of [
+      ['a\nb\nc\nd\n', 'a\nB\nc\nD\n', '2 / 2'],
+      ['a\nb\nc\nd\n', 'A\nb\nc\nD\n', '2 / 2'],
+      ['a\n', 'a\n', '0 / 0'],
+      ['a\nb\nc\n', 'A\nb\nC\n', '1 / 2'],
+    ]) {
+      await refresh(head, working);
+      expect(text('.tv-hunk-position')).toBe(shown);
+    }
+    expect(scrolled).toHaveBeenCalledTimes(moves);
+  });
+
   it('keeps an element for every row of a long file, drawing the rows only near the visible part', async () => {
     // A stand-in for the browser's visibility watch: the test says which blocks came near.
     const watches: { report: (targets: Element[]) => void; watched: Element[] }[] = [];

@@ -1,6 +1,6 @@
 // The Changes view, loaded on first use: the changed files of git or of the local history, the
 // chosen file's diff with its hunk navigator, and in git mode the commit box.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { buffers, diffLayout, dirtyPaths, narrow, openedFolder } from '../shell/store';
 import { ChangesSidebar } from './ChangesSidebar';
 import { gitRows, localPair, localRows, NO_DIFF, pairDiff, rowCounts, totals, wrapIndex, type ChangeRow, type DiffSource, type PairDiff } from './changeRows';
@@ -81,6 +81,8 @@ export default function DiffView() {
   }, [mode, selected, mode === 'git' ? status : summedLength(texts)]);
 
   useEffect(() => setHunk(0), [selected, mode]);
+  // A refresh may leave fewer hunks: the position stays on the last one, and nothing scrolls.
+  useLayoutEffect(() => setHunk((index) => Math.max(0, Math.min(index, compared.hunks.length - 1))), [compared]);
 
   const counts = useMemo(() => rowCounts(compared.rows), [compared]);
   const header = mode === 'git' && selectedRow ? selectedRow : counts;
