@@ -2,6 +2,7 @@
 // chosen file's diff with its hunk navigator, and in git mode the commit box.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { buffers, diffLayout, dirtyPaths, narrow, openedFolder } from '../shell/store';
+import { centreRow } from './centreRow';
 import { ChangesSidebar } from './ChangesSidebar';
 import { gitRows, localPair, localRows, NO_DIFF, pairDiff, rowCounts, totals, wrapIndex, type ChangeRow, type DiffSource, type PairDiff } from './changeRows';
 import { DiffFooter } from './DiffFooter';
@@ -45,6 +46,7 @@ export default function DiffView() {
   const [compared, setCompared] = useState<PairDiff>(NO_DIFF);
   const [hunk, setHunk] = useState(0);
   const rowsArea = useRef<HTMLDivElement>(null);
+  const following = useRef<() => void>();
   const rowBuild = useTickets();
   const pairLoad = useTickets();
 
@@ -81,6 +83,8 @@ export default function DiffView() {
   }, [mode, selected, mode === 'git' ? status : summedLength(texts)]);
 
   useEffect(() => setHunk(0), [selected, mode]);
+  // Other rows end the following of a hunk, and so does leaving the view.
+  useEffect(() => () => following.current?.(), [compared]);
   // A refresh may leave fewer hunks: the position stays on the last one, and nothing scrolls.
   useLayoutEffect(() => setHunk((index) => Math.max(0, Math.min(index, compared.hunks.length - 1))), [compared]);
 
@@ -93,9 +97,8 @@ export default function DiffView() {
     if (count === 0) return;
     const next = wrapIndex(hunk + step, count);
     setHunk(next);
-    rowsArea.current
-      ?.querySelector(`[data-hunk-row="${compared.hunks[next]}"]`)
-      ?.scrollIntoView({ block: 'center', behavior: 'smooth' });
+    following.current?.();
+    following.current = rowsArea.current ? centreRow(rowsArea.current, compared.hunks[next]) : undefined;
   }
 
   return (

@@ -127,8 +127,8 @@ function InlineRow({ row }: { row: DiffRow }) {
 const BLOCK_ROWS = 50;
 /** Blocks drawn at once, before any visibility report: more than a tall window shows. */
 const FIRST_BLOCKS = 2;
-/** How far beyond the visible rows blocks are drawn ahead of the scrolling. */
-const AHEAD = '1200px 0px';
+/** How far beyond the visible rows blocks are drawn ahead of the scrolling, in px. */
+const AHEAD = 1200;
 
 interface BlockProps {
   rows: readonly DiffRow[];
@@ -168,11 +168,21 @@ class Block extends Component<BlockProps> {
       );
     }
     return (
-      <div class="tv-diff-block" data-block={start / BLOCK_ROWS}>
+      <div class={`tv-diff-block${drawn ? '' : ' tv-diff-block-pending'}`} data-block={start / BLOCK_ROWS}>
         {items}
       </div>
     );
   }
+}
+
+/** Whether a block near enough to the visible part of the rows area to be drawn is not drawn yet. */
+export function undrawnNear(area: HTMLElement): boolean {
+  const box = area.getBoundingClientRect();
+  for (const block of area.querySelectorAll('.tv-diff-block-pending')) {
+    const place = block.getBoundingClientRect();
+    if (place.bottom >= box.top - AHEAD && place.top <= box.bottom + AHEAD) return true;
+  }
+  return false;
 }
 
 interface Drawn {
@@ -201,7 +211,7 @@ export function DiffLines({ rows, layout }: { rows: readonly DiffRow[]; layout: 
           return { rows, blocks: new Set([...known, ...near]) };
         });
       },
-      { root: own.parentElement, rootMargin: AHEAD },
+      { root: own.parentElement, rootMargin: `${AHEAD}px 0px` },
     );
     for (const block of own.children) observer.observe(block);
     return () => observer.disconnect();

@@ -1,11 +1,12 @@
 // The Changes view of the real host on a real repository: the changed files with git's statuses
-// and counts, the rows of added and deleted files, hunk navigation, and commit and push from the
-// commit box, with a push the remote rejects and a commit with nothing staged.
+// and counts, the rows of added and deleted files, hunk navigation over lines that wrap, and commit
+// and push from the commit box, with a push the remote rejects and a commit with nothing staged.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
+import { whenRowStill, wrappingLine, type RowPlacement } from '../hunkCentring';
 import { Keys, useHost, type Session } from './webdriver';
 
 const gitEnv = { GIT_CONFIG_NOSYSTEM: '1', GIT_TERMINAL_PROMPT: '0' };
@@ -15,8 +16,8 @@ const lines = (count: number, change: (i: number) => string | null = () => null)
 
 /**
  * A repository with a bare remote it tracks, then on disk: a modified top-level file, a modified
- * long file with two far-apart hunks, a deleted file, a rename staged with git mv, an added file
- * staged and an untracked file.
+ * long file of wrapping lines with two far-apart hunks, a deleted file, a rename staged with
+ * git mv, an added file staged and an untracked file.
  */
 function repositoryFixture() {
   const root = mkdtempSync(join(tmpdir(), 'tovren-changes-'));
@@ -31,7 +32,7 @@ function repositoryFixture() {
   git(repo, 'config', 'user.email', 'test@example.com');
   writeFileSync(join(repo, 'README.md'), '# Project\nFirst words.\n');
   mkdirSync(join(repo, 'docs'));
-  writeFileSync(join(repo, 'docs', 'long.txt'), lines(200));
+  writeFileSync(join(repo, 'docs', 'long.txt'), lines(200, (i) => wrappingLine(i)));
   writeFileSync(join(repo, 'old.txt'), 'gone one\ngone two\n');
   writeFileSync(join(repo, 'a.txt'), 'alpha\n');
   git(repo, 'add', '.');
@@ -40,7 +41,7 @@ function repositoryFixture() {
   git(repo, 'push', '-q', '-u', 'origin', 'main');
 
   writeFileSync(join(repo, 'README.md'), '# Project\nBetter words.\nMore.\n');
-  writeFileSync(join(repo, 'docs', 'long.txt'), lines(200, (i) => (i === 4 ? 'line five, edited' : i === 170 ? 'line 171, edited' : null)));
+  writeFileSync(join(repo, 'docs', 'long.txt'), lines(200, (i) => wrappingLine(i, i === 40 || i === 170 ? 'edits' : 'words')));
   unlinkSync(join(repo, 'old.txt'));
   git(repo, 'mv', 'a.txt', 'b.txt');
   writeFileSync(join(repo, 'three.txt'), 'one\ntwo\nthree\n');
@@ -87,6 +88,10 @@ const text = (session: Session, css: string) =>
 /** A script that is true once a row of the diff holds the line. */
 const shows = (line: string) =>
   `return [...document.querySelectorAll('.tv-diff-rows .tv-diff-text')].some((e) => e.textContent === ${JSON.stringify(line)})`;
+
+/** Where the row is once it has come to rest. */
+const whenStill = (session: Session, row: number) =>
+  session.executeAsync<RowPlacement>(`(${whenRowStill.toString()})(arguments[0]).then(arguments[1])`, [row]);
 
 async function selectFile(session: Session, label: string) {
   await session.execute(
@@ -174,29 +179,28 @@ describe('the Changes view on a real repository', () => {
     expect(removed).toHaveLength(3);
   });
 
-  it('walks the hunks of a file, wrapping at both ends and scrolling to each', async () => {
+  it('walks the hunks of a file of wrapping lines, wrapping at both ends and centring each', async () => {
     const { session } = host();
     await selectFile(session, 'long.txt');
     await session.waitFor('return document.querySelectorAll(".tv-diff-rows [data-hunk-row]").length === 201', 'the long diff');
     const position = (expected: string) =>
       session.waitFor(`return document.querySelector('.tv-hunk-position')?.textContent === '${expected}'`, `position ${expected}`);
     await position('1 / 2');
-    const inView = (row: number) =>
-      `const area = document.querySelector('.tv-diff-rows').getBoundingClientRect();
-       const row = document.querySelector('[data-hunk-row="${row}"]').getBoundingClientRect();
-       return row.top >= area.top && row.bottom <= area.bottom`;
     const next = await session.find('.tv-hunk-arrow[title="Next change"]');
     const previous = await session.find('.tv-hunk-arrow[title="Previous change"]');
 
-    await session.click(next);
-    await position('2 / 2');
-    await session.waitFor(inView(170), 'the second hunk in view');
-    await session.click(next);
-    await position('1 / 2');
-    await session.waitFor(inView(4), 'the first hunk in view');
-    await session.click(previous);
-    await position('2 / 2');
-    await session.waitFor(inView(170), 'the second hunk in view again');
+    for (const [arrow, expected, row] of [
+      [next, '2 / 2', 170],
+      [next, '1 / 2', 40],
+      [previous, '2 / 2', 170],
+    ] as const) {
+      await session.click(arrow);
+      await position(expected);
+      const { centre, top, bottom } = await whenStill(session, row);
+      // The lines wrap: the row is more than one line high.
+      expect(bottom - top).toBeGreaterThan(22);
+      expect(Math.abs((top + bottom) / 2 - centre)).toBeLessThanOrEqual(2);
+    }
   });
 
   it('commits what is staged and pushes it to the upstream', async () => {
