@@ -1,5 +1,6 @@
 // The phone's bottom bar: the four tabs and the Settings button, which is not a tab.
 import type { ComponentChildren } from 'preact';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { GearIcon } from './icons';
 import { CodeIcon, FolderIcon, PhoneBranchIcon, PhoneCloudIcon } from './phoneIcons';
 import { isAndroidShell } from './platform';
@@ -36,10 +37,29 @@ function BarButton({ label, on, onClick, children }: BarButtonProps) {
   );
 }
 
+/**
+ * Keeps the bar's height in the layout's `--tv-tabbar-height`, where the settings drawer ends
+ * above the bar, so the Settings button can close the drawer.
+ */
+function usePublishedHeight() {
+  const bar = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const own = bar.current!;
+    const layout = own.parentElement!;
+    const publish = () => layout.style.setProperty('--tv-tabbar-height', `${own.getBoundingClientRect().height}px`);
+    publish();
+    const watch = new ResizeObserver(publish);
+    watch.observe(own);
+    return () => watch.disconnect();
+  }, []);
+  return bar;
+}
+
 export function BottomTabBar() {
   const current = mobileTab.value;
+  const bar = usePublishedHeight();
   return (
-    <nav class={`tv-tabbar${isAndroidShell ? ' tv-tabbar-android' : ''}`} aria-label="Tabs">
+    <nav ref={bar} class={`tv-tabbar${isAndroidShell ? ' tv-tabbar-android' : ''}`} aria-label="Tabs">
       {tabs.map((tab) => (
         <BarButton key={tab.id} label={tab.label} on={tab.id === current} onClick={() => chooseTab(tab.id)}>
           {tab.icon}

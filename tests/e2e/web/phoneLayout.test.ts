@@ -179,22 +179,42 @@ describe('phone layout', () => {
     await page.waitForFunction(() => !document.querySelector('.tv-phone-body [role="progressbar"]'));
     await page.screenshot({ path: `${ROOT}build/phone-sync.png` });
 
-    await tabButton(page, 'Settings').tap();
-    await page.waitForSelector('.tv-tabbar-on:has-text("Settings")');
-    await page.getByRole('dialog', { name: 'Settings' }).locator('.tv-settings-account').waitFor();
+    const drawer = page.getByRole('dialog', { name: 'Settings' });
+    const openDrawer = async () => {
+      await tabButton(page, 'Settings').tap();
+      await page.waitForSelector('.tv-tabbar-on:has-text("Settings")');
+      await drawer.locator('.tv-settings-account').waitFor();
+    };
+    const closed = async () => {
+      await page.waitForSelector('.tv-tabbar-on:has-text("Settings")', { state: 'detached' });
+      expect(await drawer.count()).toBe(0);
+    };
+    await openDrawer();
+    expect(await tabButton(page, 'Settings').evaluate((b) => getComputedStyle(b).color)).toBe('rgb(255, 100, 0)');
+    // The drawer and its outside layer end where the tab bar begins, so the bar stays in reach.
+    const barTop = await page.locator('.tv-tabbar').evaluate((bar) => bar.getBoundingClientRect().top);
+    for (const css of ['.tv-settings', '.tv-settings-layer']) {
+      expect(await page.locator(css).evaluate((e) => e.getBoundingClientRect().bottom)).toBeCloseTo(barTop, 1);
+    }
     await page.screenshot({ path: `${ROOT}build/phone-settings.png` });
-    // The drawer covers the button; a tap on the strip left of it closes it.
+    // A second press of Settings closes it, and so does a tap on the strip left of it.
+    await tabButton(page, 'Settings').tap();
+    await closed();
+    await openDrawer();
     await page.touchscreen.tap(10, 400);
-    await page.waitForSelector('.tv-tabbar-on:has-text("Settings")', { state: 'detached' });
-    expect(await page.getByRole('dialog', { name: 'Settings' }).count()).toBe(0);
+    await closed();
   });
 
   it.each([
     { agent: 'Android', userAgent: ANDROID, padding: '16px' },
     { agent: 'Mobile', userAgent: IPHONE, padding: '0px' },
-  ])('keeps $padding below the tab bar on $agent', async ({ userAgent, padding }) => {
+  ])('keeps $padding below the tab bar on $agent, and the settings drawer above it', async ({ userAgent, padding }) => {
     const page = await openPhone({ userAgent });
-    expect(await page.locator('.tv-tabbar').evaluate((bar) => getComputedStyle(bar).paddingBottom)).toBe(padding);
+    const bar = page.locator('.tv-tabbar');
+    expect(await bar.evaluate((e) => getComputedStyle(e).paddingBottom)).toBe(padding);
+    await tabButton(page, 'Settings').tap();
+    const barTop = await bar.evaluate((e) => e.getBoundingClientRect().top);
+    expect(await page.getByRole('dialog', { name: 'Settings' }).evaluate((e) => e.getBoundingClientRect().bottom)).toBeCloseTo(barTop, 1);
   });
 });
 
