@@ -1,7 +1,7 @@
 // The phone's file list: recently opened files, what the workspace holds, and the sample project.
 import type { ComponentChildren } from 'preact';
 import { relativeTime } from '../vcs/localStore';
-import { applyDemoEdits, getDemoTree } from './demo';
+import { getDemoTree } from './demo';
 import { NewFolderIcon } from './explorer/NewFolderIcon';
 import { MobileFileRow } from './MobileFileRow';
 import { MobileSectionHeading } from './MobileSectionHeading';
@@ -57,9 +57,9 @@ function OpenSection() {
   );
 }
 
-// The user's deletions and renames of sample files show here as in the explorer.
+// The sample tree as it is defined: the explorer's deletions and renames do not show here.
 function SampleSection() {
-  const sample = applyDemoEdits(getDemoTree()) as TreeNode;
+  const sample = getDemoTree();
   return (
     <section aria-label="Sample project">
       <MobileSectionHeading text={(sample.name || SAMPLE_NAME).toUpperCase()} />
