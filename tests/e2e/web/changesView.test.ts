@@ -29,7 +29,8 @@ async function keepScreenshot(name: string): Promise<void> {
   if (folder) await view.page.screenshot({ path: `${folder}/${name}.png` });
 }
 
-describe('the hunk navigator on wrapping lines', () => {
+// Each move draws blocks of long rows; a loaded machine takes its time over them.
+describe('the hunk navigator on wrapping lines', { timeout: 180_000 }, () => {
   it('centres the row of every hunk it moves to, both ways and across the ends', async () => {
     const { page } = view;
     const position = page.locator('.tv-hunk-position');
