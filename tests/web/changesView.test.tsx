@@ -44,9 +44,13 @@ async function show() {
   host = await mount(<DiffView />);
 }
 
-/** Lets the stubbed shell's answers land until the condition holds; fails loudly when it never does. */
+/**
+ * Lets the stubbed shell's answers land until the condition holds; fails loudly when it never
+ * does. Counted in time, not turns: on a busy machine the bridge's first load takes many.
+ */
 async function until(condition: () => boolean, what: string) {
-  for (let round = 0; round < 100 && !condition(); round += 1) await step(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  const end = Date.now() + 10_000;
+  while (!condition() && Date.now() < end) await step(() => new Promise((resolve) => setTimeout(resolve, 0)));
   if (!condition()) throw new Error(`timed out waiting for ${what}`);
 }
 
