@@ -25,16 +25,20 @@ std::string absolute(const std::string& path) {
   return std::string(current.get()) + "/" + path;
 }
 
-// The real path a caller may act on; throws the rejection otherwise.
-std::string allowedPath(const shell::FsScope& scope, const std::string& path) {
-  // The system call would stop at the NUL and act on a shorter path.
-  if (holdsNul(path)) throw std::runtime_error("the path contains a NUL character");
-  // The work goes where the check resolved, so a link swapped afterwards cannot redirect it.
-  return scope.resolve(absolute(path));
-}
-
 std::string errorText(const shell::FileError& error) {
   return error.code() ? osErrorText(*error.code()) : error.description();
+}
+
+// Runs `work` on the real path of `path` when the scope admits it; throws the rejection otherwise.
+template <typename Work>
+decltype(auto) withinScope(const shell::FsScope& scope, const std::string& path, Work&& work) {
+  // The system call would stop at the NUL and act on a shorter path.
+  if (holdsNul(path)) throw std::runtime_error("the path contains a NUL character");
+  try {
+    return scope.within(absolute(path), work);
+  } catch (const shell::FileError& error) {
+    throw std::runtime_error(errorText(error));
+  }
 }
 
 std::optional<std::string> realPath(const std::string& path) {
@@ -61,24 +65,13 @@ bool isInside(const std::string& path, const std::string& folder) {
 }  // namespace
 
 std::string read_file(const shell::FsScope& scope, const std::string& path) {
-  const std::string full = allowedPath(scope, path);
-  std::string bytes;
-  try {
-    bytes = shell::readRegularFile(full);
-  } catch (const shell::FileError& error) {
-    throw std::runtime_error(errorText(error));
-  }
+  std::string bytes = withinScope(scope, path, [](const std::string& full) { return shell::readRegularFile(full); });
   if (!shell::isStrictUtf8(bytes)) throw std::runtime_error(kInvalidUtf8);
   return bytes;
 }
 
 void write_file(const shell::FsScope& scope, const std::string& path, const std::string& contents) {
-  const std::string full = allowedPath(scope, path);
-  try {
-    shell::writeFileAtomically(full, contents);
-  } catch (const shell::FileError& error) {
-    throw std::runtime_error(errorText(error));
-  }
+  withinScope(scope, path, [&](const std::string& full) { shell::writeFileAtomically(full, contents); });
 }
 
 std::string readWorkingFile(const shell::FsScope& scope, const std::string& repo, const std::string& path) {

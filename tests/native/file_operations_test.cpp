@@ -83,13 +83,16 @@ TEST(WriteFileAtomically, GivesANewFileTheUsualPermissions) {
   EXPECT_EQ(modeOf(folder.at("new.txt")), 0640u);
 }
 
-TEST(WriteFileAtomically, WritesThroughASymlinkAndKeepsTheLink) {
+// The paths it is given are resolved by a check; a link at one was put there since, and following
+// it would write wherever it leads. (A caller that means to write through a link resolves it first.)
+TEST(WriteFileAtomically, ReplacesASymlinkItselfAndLeavesWhatItLeadsTo) {
   TempFolder folder;
   const std::string target = folder.file("target.txt", "old");
   fs::create_symlink(target, folder.at("link.txt"));
   writeFileAtomically(folder.at("link.txt"), "new");
-  EXPECT_TRUE(fs::is_symlink(folder.at("link.txt")));
-  EXPECT_EQ(TempFolder::contentsOf(target), "new");
+  EXPECT_FALSE(fs::is_symlink(folder.at("link.txt")));
+  EXPECT_EQ(TempFolder::contentsOf(folder.at("link.txt")), "new");
+  EXPECT_EQ(TempFolder::contentsOf(target), "old");
 }
 
 // Each case makes the write fail and answers how to undo that.

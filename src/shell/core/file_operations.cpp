@@ -3,47 +3,65 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include "shell/core/path_walk.h"
 
 namespace tovren::shell {
 
 namespace {
 
-class FileDescriptor {
+constexpr int kTemporaryTries = 100;
+
+// A temporary file beside the one it is to replace, removed unless it was renamed into place.
+class TemporaryFile {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+  // Creates it with `mode` (less the umask); throws FileError when the folder takes no new file.
+  TemporaryFile(const WalkedEntry& target, mode_t mode, const std::string& path) : folder_(target.folder.get()) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
+      std::string name = ".tovren-write-";
+      for (int i = 0; i < 6; ++i) name += kLetters[g_random_int_range(0, sizeof kLetters - 1)];
+      const int fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        fd_ = UniqueFd(fd);
+        name_ = std::move(name);
+        return;
+      }
+      if (errno != EEXIST) throwFileError("cannot write", path, errno);
+    }
+    throwFileError("cannot write", path, EEXIST);
   }
-  int get() const { return fd_; }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!kept_) ::unlinkat(folder_, name_.c_str(), 0);
+  }
+
+  int fd() const { return fd_.get(); }
   // Closes now, so that a failing close is seen; answers errno or 0.
   int close() {
-    const int status = ::close(fd_);
-    fd_ = -1;
+    const int status = ::close(fd_.release());
     return status == 0 ? 0 : errno;
+  }
+  void renameOver(const WalkedEntry& target, const std::string& path) {
+    if (::renameat(folder_, name_.c_str(), target.folder.get(), target.name.c_str()) != 0)
+      throwFileError("cannot write", path, errno);
+    kept_ = true;
   }
 
  private:
-  int fd_;
-};
-
-// A temporary file that is removed unless it was renamed into place.
-struct TemporaryFile {
-  std::string path;
-  bool kept = false;
-  ~TemporaryFile() {
-    if (!kept) ::unlink(path.c_str());
-  }
+  int folder_;
+  UniqueFd fd_;
+  std::string name_;
+  bool kept_ = false;
 };
 
 struct CloseFolder {
@@ -51,9 +69,8 @@ struct CloseFolder {
 };
 
 template <typename Bytes>
-Bytes readAll(const std::string& path, int flags = 0) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
-  if (fd.get() < 0) throwFileError("cannot read", path, errno);
+Bytes readAll(const std::string& path, int flags = 0, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+  const UniqueFd fd = openWalked(walkToEntry(path, "cannot read"), O_RDONLY | flags, "cannot read", path);
   if (flags & O_NONBLOCK) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throwFileError("cannot read", path, errno);
@@ -70,6 +87,9 @@ Bytes readAll(const std::string& path, int flags = 0) {
       if (errno == EINTR) continue;
       throwFileError("cannot read", path, errno);
     }
+    // Checked as it is read: a file may grow while it is.
+    if (static_cast<std::size_t>(count) > limit - bytes.size())
+      throw FileError("cannot read", path, "larger than " + std::to_string(limit) + " bytes", std::nullopt);
     bytes.insert(bytes.end(), buffer, buffer + count);
   }
 }
@@ -85,47 +105,24 @@ void writeAll(int fd, std::string_view contents, const std::string& path) {
   }
 }
 
-std::string folderOf(const std::string& path) {
-  std::unique_ptr<char, decltype(&g_free)> folder(g_path_get_dirname(path.c_str()), &g_free);
-  return folder.get();
-}
-
-// Where a write of `path` lands: the file a symlink leads to, so the link stays.
-std::string writeTarget(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) throwFileError("cannot write", path, errno);
-  return resolved.get();
-}
-
 // Overwrites the file where it is: not atomic (a crash midway leaves it cut short), but it keeps
 // the file's owner, group and folder as they are. Only for what an atomic write cannot do.
-void writeInPlace(const std::string& target, const std::string& path, std::string_view contents) {
-  FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (fd.get() < 0) throwFileError("cannot write", path, errno);
+void writeInPlace(const WalkedEntry& target, const std::string& path, std::string_view contents) {
+  UniqueFd fd = openWalked(target, O_WRONLY | O_TRUNC, "cannot write", path);
   writeAll(fd.get(), contents, path);
   if (::fsync(fd.get()) != 0) throwFileError("cannot write", path, errno);
-  if (const int error = fd.close()) throwFileError("cannot write", path, error);
+  if (::close(fd.release()) != 0) throwFileError("cannot write", path, errno);
 }
 
-void syncFolder(const std::string& folder) {
+void syncFolder(const WalkedEntry& target) {
   // Makes the rename itself durable; a folder that cannot be synced still holds the new file.
-  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
+  const UniqueFd fd(::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.get());
 }
+
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 }  // namespace
-
-FileError::FileError(std::string_view action, const std::string& path, std::string description,
-                     std::optional<int> code)
-    : std::runtime_error(std::string(action) + " " + path + ": " + description),
-      description_(std::move(description)),
-      code_(code) {}
-
-void throwFileError(std::string_view action, const std::string& path, int error) {
-  throw FileError(action, path, g_strerror(error), error);
-}
 
 bool isStrictUtf8(std::string_view bytes) {
   // GLib's validator is strict but stops at NUL, so each run between NULs is checked on its own.
@@ -150,47 +147,53 @@ std::string readTextFile(const std::string& path) {
   return text;
 }
 
-std::string readRegularFile(const std::string& path) { return readAll<std::string>(path, O_NONBLOCK | O_NOCTTY); }
+std::string readRegularFile(const std::string& path, std::size_t limit) {
+  return readAll<std::string>(path, O_NONBLOCK | O_NOCTTY, limit);
+}
 
 void writeFileAtomically(const std::string& path, std::string_view contents) {
-  const std::string target = writeTarget(path);
+  const WalkedEntry target = walkToEntry(path, "cannot write");
   struct stat existing {};
-  const bool replacing = ::stat(target.c_str(), &existing) == 0;
+  // A link here is replaced like a missing file: what it leads to is not ours to change.
+  bool replacing = ::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (!replacing && errno != ENOENT) throwFileError("cannot write", path, errno);
+  replacing = replacing && !S_ISLNK(existing.st_mode);
   if (replacing && S_ISDIR(existing.st_mode)) throwFileError("cannot write", path, EISDIR);
   // Renaming over a file needs only the folder's permission; a write-protected file stays protected.
-  if (replacing && ::access(target.c_str(), W_OK) != 0) throwFileError("cannot write", path, errno);
-
-  const std::string folder = folderOf(target);
-  // A writable file in a folder we may not add to can only be written where it is.
-  if (replacing && ::access(folder.c_str(), W_OK) != 0) return writeInPlace(target, path, contents);
-  TemporaryFile temporary{folder + "/.tovren-write-XXXXXX"};
-  // A new file gets the usual permissions (0666 less the umask); a replaced one its own below.
-  FileDescriptor fd(g_mkstemp_full(temporary.path.data(), O_WRONLY | O_CLOEXEC, replacing ? 0600 : 0666));
-  if (fd.get() < 0) {
-    temporary.kept = true;  // nothing was created
+  if (replacing && ::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
     throwFileError("cannot write", path, errno);
+
+  std::optional<TemporaryFile> temporary;
+  try {
+    // A new file gets the usual permissions (0666 less the umask); a replaced one its own below.
+    temporary.emplace(target, replacing ? 0600 : 0666, path);
+  } catch (const FileError& error) {
+    // A writable file in a folder we may not add to can only be written where it is.
+    if (replacing && error.code() == EACCES) return writeInPlace(target, path, contents);
+    throw;
   }
   if (replacing) {
-    if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) throwFileError("cannot write", path, errno);
+    if (::fchmod(temporary->fd(), existing.st_mode & 07777) != 0) throwFileError("cannot write", path, errno);
     // Only a privileged process may give a file to another owner (or to a group it is not in).
     // A replacement that cannot keep them would hand the file to us, so it is written in place.
-    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
+    if (::fchown(temporary->fd(), existing.st_uid, existing.st_gid) != 0) {
       if (errno != EPERM) throwFileError("cannot write", path, errno);
+      temporary.reset();
       return writeInPlace(target, path, contents);
     }
   }
-  writeAll(fd.get(), contents, path);
-  if (::fsync(fd.get()) != 0) throwFileError("cannot write", path, errno);
-  if (const int error = fd.close()) throwFileError("cannot write", path, error);
-  if (::rename(temporary.path.c_str(), target.c_str()) != 0) throwFileError("cannot write", path, errno);
-  temporary.kept = true;
-  syncFolder(folder);
+  writeAll(temporary->fd(), contents, path);
+  if (::fsync(temporary->fd()) != 0) throwFileError("cannot write", path, errno);
+  if (const int error = temporary->close()) throwFileError("cannot write", path, error);
+  temporary->renameOver(target, path);
+  syncFolder(target);
 }
 
 std::vector<DirEntry> readDirectory(const std::string& path) {
-  std::unique_ptr<DIR, CloseFolder> folder(::opendir(path.c_str()));
+  UniqueFd fd = openWalked(walkToEntry(path, "cannot list"), O_RDONLY | O_DIRECTORY, "cannot list", path);
+  std::unique_ptr<DIR, CloseFolder> folder(::fdopendir(fd.get()));
   if (!folder) throwFileError("cannot list", path, errno);
+  fd.release();  // the folder stream owns it now
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
@@ -204,12 +207,12 @@ std::vector<DirEntry> readDirectory(const std::string& path) {
     // The page holds names as text: a name that is not UTF-8 would reach it with replacement
     // characters, and that spelling names no file, so the entry could be neither read nor removed.
     if (!isStrictUtf8(name)) continue;
-    const std::string full = path + (path.ends_with('/') ? "" : "/") + name;
     DirEntry listed{.name = name};
     struct stat info {};
-    if (::lstat(full.c_str(), &info) == 0) listed.isSymlink = S_ISLNK(info.st_mode);
+    if (::fstatat(::dirfd(folder.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      listed.isSymlink = S_ISLNK(info.st_mode);
     // A dangling link leads nowhere: neither a file nor a folder.
-    if (::stat(full.c_str(), &info) == 0) {
+    if (::fstatat(::dirfd(folder.get()), name.c_str(), &info, 0) == 0) {
       listed.isFile = S_ISREG(info.st_mode);
       listed.isDirectory = S_ISDIR(info.st_mode);
     }
@@ -220,19 +223,38 @@ std::vector<DirEntry> readDirectory(const std::string& path) {
 }
 
 void removePath(const std::string& path) {
-  if (::remove(path.c_str()) != 0) throwFileError("cannot remove", path, errno);
+  const WalkedEntry entry = walkToEntry(path, "cannot remove");
+  if (::unlinkat(entry.folder.get(), entry.name.c_str(), 0) == 0) return;
+  if (errno != EISDIR || ::unlinkat(entry.folder.get(), entry.name.c_str(), AT_REMOVEDIR) != 0)
+    throwFileError("cannot remove", path, errno);
 }
 
 bool pathExists(const std::string& path) {
+  std::optional<WalkedEntry> entry;
+  try {
+    entry = walkToEntry(path, "cannot check");
+  } catch (const LinkOnPath&) {
+    throw;
+  } catch (const FileError& error) {
+    if (error.code() && isMissing(*error.code())) return false;
+    throw;
+  }
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return true;
-  if (errno == ENOENT || errno == ENOTDIR) return false;
+  if (::fstatat(entry->folder.get(), entry->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  if (isMissing(errno)) return false;
   throwFileError("cannot check", path, errno);
 }
 
 void makeDirectory(const std::string& path, bool recursive) {
-  const int status = recursive ? g_mkdir_with_parents(path.c_str(), 0777) : ::mkdir(path.c_str(), 0777);
-  if (status != 0) throwFileError("cannot create folder", path, errno);
+  const WalkedEntry entry =
+      walkToEntry(path, "cannot create folder", recursive ? MissingFolders::create : MissingFolders::refuse);
+  if (::mkdirat(entry.folder.get(), entry.name.c_str(), 0777) == 0) return;
+  const int error = errno;
+  struct stat info {};
+  if (recursive && error == EEXIST &&
+      ::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+    return;
+  throwFileError("cannot create folder", path, error);
 }
 
 }  // namespace tovren::shell

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "config/access_grants.h"
+#include "shell/core/file_error.h"
 
 namespace tovren::shell {
+
+// The refusal for a path outside the scope.
+std::string outsideScopeText(const std::string& path);
 
 // The paths the fs module may read, write, list and remove: the grants' scope
 // entries plus whatever the user picked in a dialog since the program started.
@@ -33,11 +38,33 @@ class FsScope {
   // wherever it points. Throws like resolve().
   std::string resolveEntry(const std::string& path) const;
 
+  // Runs `work` on resolve(path), or on resolveEntry(path) for withinEntry.
+  // The work is to reach it through file_operations.h, whose walk meets a link
+  // only where a folder was swapped for one after the check: that is refused as
+  // lying outside the scope, because that is where the link would lead.
+  template <typename Work>
+  decltype(auto) within(const std::string& path, Work&& work) const {
+    return refusingLinks(path, [&] { return work(resolve(path)); });
+  }
+  template <typename Work>
+  decltype(auto) withinEntry(const std::string& path, Work&& work) const {
+    return refusingLinks(path, [&] { return work(resolveEntry(path)); });
+  }
+
   // A picked folder admits itself and everything below it; a picked file
   // admits itself only.
   void allowPicked(const std::string& path, bool isDirectory);
 
  private:
+  template <typename Work>
+  static decltype(auto) refusingLinks(const std::string& path, Work&& work) {
+    try {
+      return work();
+    } catch (const LinkOnPath&) {
+      throw std::runtime_error(outsideScopeText(path));
+    }
+  }
+
   struct Rule {
     std::string root;  // canonical
     bool below;        // true: strictly inside root; false: root itself
@@ -48,8 +75,5 @@ class FsScope {
   mutable std::mutex mutex_;  // picks arrive on the main thread, checks anywhere
   std::vector<Rule> rules_;
 };
-
-// The refusal for a path outside the scope.
-std::string outsideScopeText(const std::string& path);
 
 }  // namespace tovren::shell

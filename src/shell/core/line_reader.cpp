@@ -1,9 +1,12 @@
 #include "shell/core/line_reader.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdlib>
 
 #include "shell/core/file_operations.h"
+#include "shell/core/path_walk.h"
 
 namespace tovren::shell {
 
@@ -21,8 +24,11 @@ struct LineBuffer {
 
 }  // namespace
 
-LineReader::LineReader(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "rbe")) {
+LineReader::LineReader(std::string path) : path_(std::move(path)) {
+  UniqueFd fd = openWalked(walkToEntry(path_, "cannot read"), O_RDONLY, "cannot read", path_);
+  file_.reset(::fdopen(fd.get(), "rb"));
   if (!file_) throwFileError("cannot read", path_, errno);
+  fd.release();  // the stream owns it now
 }
 
 std::optional<std::vector<std::string>> LineReader::next(std::size_t maxLines) {

@@ -13,7 +13,7 @@ namespace tovren::shell {
 // be held whole. Lines come without their "\n" or "\r\n"; each must be UTF-8.
 class LineReader {
  public:
-  // Throws when the file cannot be opened.
+  // Throws when the file cannot be opened; it is reached as file_operations.h says.
   explicit LineReader(std::string path);
 
   // Up to `maxLines` further lines; nothing once the file is read to its end.
