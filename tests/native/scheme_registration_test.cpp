@@ -2,13 +2,20 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "temp_folder.h"
 
@@ -23,6 +30,12 @@ using tovren::shell::SchemeRegistration;
 using tovren::testing::TempFolder;
 
 constexpr const char* kDesktopId = "com.veldmark.tovren.desktop";
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
 
 struct QuoteCase {
   const char* what;
@@ -162,5 +175,99 @@ TEST_F(Registration, WritesThroughASymlinkedList) {
             "[Default Applications]\ntext/html=firefox.desktop\n"
             "x-scheme-handler/tovren=com.veldmark.tovren.desktop\n");
 }
+
+TEST_F(Registration, KeepsTheModeOfTheListItRewrites) {
+  fs::create_directories(folder_.at("config"));
+  fs::create_directories(folder_.at("dotfiles"));
+  folder_.file("config/mimeapps.list", "[Default Applications]\n");
+  ASSERT_EQ(chmod(listPath().c_str(), 0600), 0);
+  EXPECT_EQ(registerSchemes(registration()), std::nullopt);
+  EXPECT_EQ(modeOf(listPath()), 0600u);
+
+  // Written through its link, the file it leads to keeps its own mode.
+  fs::remove(listPath());
+  folder_.file("dotfiles/mimeapps.list", "[Default Applications]\n");
+  ASSERT_EQ(chmod(folder_.at("dotfiles/mimeapps.list").c_str(), 0640), 0);
+  fs::create_symlink(folder_.at("dotfiles/mimeapps.list"), listPath());
+  EXPECT_EQ(registerSchemes(registration()), std::nullopt);
+  EXPECT_EQ(modeOf(folder_.at("dotfiles/mimeapps.list")), 0640u);
+  EXPECT_NE(TempFolder::contentsOf(listPath()).find("x-scheme-handler/tovren="), std::string::npos);
+}
+
+TEST_F(Registration, ReplacesASymlinkedEntryInsteadOfWritingThroughIt) {
+  fs::create_directories(folder_.at("data/applications"));
+  const std::string elsewhere = folder_.file("elsewhere.desktop", "somebody else's entry\n");
+  fs::create_symlink(elsewhere, entryPath());
+  EXPECT_EQ(registerSchemes(registration()), std::nullopt);
+  EXPECT_FALSE(fs::is_symlink(entryPath()));
+  EXPECT_NE(TempFolder::contentsOf(entryPath()).find("MimeType=x-scheme-handler/tovren;"), std::string::npos);
+  EXPECT_EQ(TempFolder::contentsOf(elsewhere), "somebody else's entry\n");
+}
+
+// Runs `work` in a child process with a memory bound; answers whether it ended within a while.
+bool endsPromptly(const std::function<void()>& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit memory{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &memory);
+    work();
+    _exit(0);
+  }
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return false;
+}
+
+struct OddList {
+  const char* what;
+  std::function<void(const std::string& listPath, const TempFolder& folder)> make;
+};
+
+// Names the case in test listings.
+void PrintTo(const OddList& c, std::ostream* out) { *out << c.what; }
+
+class OddMimeApps : public ::testing::TestWithParam<OddList> {};
+
+// Start-up registers the schemes on the main thread: whatever lies at the list's path must
+// neither hold it nor fill the memory, and is left as it is.
+TEST_P(OddMimeApps, IsLeftAloneWithoutHoldingTheStart) {
+  TempFolder folder;
+  fs::create_directories(folder.at("config"));
+  const std::string listPath = folder.at("config/mimeapps.list");
+  GetParam().make(listPath, folder);
+  const auto before = fs::symlink_status(listPath).type();
+  const std::string contents = before == fs::file_type::regular ? TempFolder::contentsOf(listPath) : "";
+  const SchemeRegistration registration{.executable = "/opt/tovren/tovren",
+                                        .desktopId = kDesktopId,
+                                        .name = "Tovren",
+                                        .schemes = {"tovren"},
+                                        .dataHome = folder.at("data"),
+                                        .configHome = folder.at("config")};
+  EXPECT_TRUE(endsPromptly([&] {
+    if (registerSchemes(registration) == std::nullopt) _exit(3);  // it must report the list as left alone
+  }));
+  EXPECT_EQ(fs::symlink_status(listPath).type(), before);
+  if (before == fs::file_type::regular) {
+    EXPECT_EQ(TempFolder::contentsOf(listPath), contents);
+  }
+  EXPECT_TRUE(fs::exists(folder.at("data/applications/com.veldmark.tovren.desktop")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, OddMimeApps,
+    ::testing::Values(
+        OddList{"a FIFO", [](const std::string& path, const TempFolder&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        OddList{"a link to /dev/zero",
+                [](const std::string& path, const TempFolder&) { fs::create_symlink("/dev/zero", path); }},
+        OddList{"a file over 1 MiB",
+                [](const std::string& path, const TempFolder&) {
+                  std::ofstream(path) << "[Default Applications]\n" << std::string(1 << 20, '#') << "\n";
+                }},
+        OddList{"a folder", [](const std::string& path, const TempFolder&) { fs::create_directory(path); }}));
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "shell/core/scheme_registration.h"
 
 #include <glib.h>
+#include <sys/stat.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
+
+#include "shell/core/file_operations.h"
 
 namespace tovren::shell {
 
@@ -21,40 +25,38 @@ std::string mimeType(const std::string& scheme) { return "x-scheme-handler/" + s
 
 std::string keyFileText(GKeyFile* file) { return Text(g_key_file_to_data(file, nullptr, nullptr), &g_free).get(); }
 
-std::optional<std::string> errorText(GError* error) {
-  std::string text = error->message;
-  g_error_free(error);
-  return text;
+// mimeapps.list is a short text; anything longer is not one we wrote or can sensibly merge.
+constexpr std::size_t kListLimit = 1024 * 1024;
+
+std::optional<std::string> realPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
 }
 
-// Replaces the file atomically; a symlinked file (a dotfiles checkout) is written where it leads.
+// `folder`, created when missing, as its real path: it may be reached through links of the user's
+// own (a dotfiles checkout), which the file operations do not follow.
+std::optional<std::string> realFolder(const std::string& folder) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return std::nullopt;
+  return realPath(folder);
+}
+
 std::optional<std::string> replaceFile(const std::string& path, const std::string& contents) {
-  std::filesystem::path target = path;
-  if (g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK)) {
-    std::error_code failed;
-    target = std::filesystem::canonical(path, failed);
-    if (failed) return "cannot resolve " + path + ": " + failed.message();
+  try {
+    writeFileAtomically(path, contents);
+  } catch (const FileError& error) {
+    return error.what();
   }
-  if (g_mkdir_with_parents(target.parent_path().c_str(), 0700) != 0)
-    return "cannot create the folder of " + target.string();
-  GError* error = nullptr;
-  if (!g_file_set_contents(target.c_str(), contents.data(), static_cast<gssize>(contents.size()), &error))
-    return errorText(error);
   return std::nullopt;
 }
 
-std::optional<std::string> readFile(const std::string& path, bool& unreadable) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-    std::string text(contents, length);
-    g_free(contents);
-    return text;
-  }
-  unreadable = !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-  g_error_free(error);
-  return std::nullopt;
+// Where the list's text lives: the file its link leads to, when it is a link (a dotfiles checkout).
+std::optional<std::string> listTarget(const std::string& configHome, const std::string& listPath) {
+  struct stat info {};
+  if (::lstat(listPath.c_str(), &info) == 0) return realPath(listPath);
+  const std::optional<std::string> folder = realFolder(configHome);
+  if (!folder) return std::nullopt;
+  return *folder + "/mimeapps.list";
 }
 
 }  // namespace
@@ -98,19 +100,30 @@ std::optional<std::string> mergeMimeApps(const std::optional<std::string>& exist
 }
 
 std::optional<std::string> registerSchemes(const SchemeRegistration& registration) {
-  const std::string entryPath = registration.dataHome + "/applications/" + registration.desktopId;
-  if (auto failed =
-          replaceFile(entryPath, desktopEntryText(registration.executable, registration.name, registration.schemes)))
+  const std::string entryFolder = registration.dataHome + "/applications";
+  const std::optional<std::string> folder = realFolder(entryFolder);
+  if (!folder) return "cannot create the folder " + entryFolder;
+  // A link at the entry's path is replaced by the entry, never written through.
+  if (auto failed = replaceFile(*folder + "/" + registration.desktopId,
+                                desktopEntryText(registration.executable, registration.name, registration.schemes)))
     return failed;
 
   const std::string listPath = registration.configHome + "/mimeapps.list";
-  bool unreadable = false;
-  const auto existing = readFile(listPath, unreadable);
-  if (unreadable) return "cannot read " + listPath;
+  const std::optional<std::string> target = listTarget(registration.configHome, listPath);
+  if (!target) return "cannot resolve " + listPath;
+  std::optional<std::string> existing;
+  try {
+    // Without blocking and only a regular file of a sensible size: a FIFO or a link to a device
+    // there must not hold or flood the start-up.
+    existing = readRegularFile(*target, kListLimit);
+  } catch (const FileError& error) {
+    if (error.code() != ENOENT) return "cannot read " + listPath + "; left as it is";
+  }
   const auto merged = mergeMimeApps(existing, registration.desktopId, registration.schemes);
   if (!merged) return listPath + " cannot be parsed; left as it is";
   if (merged == existing) return std::nullopt;
-  return replaceFile(listPath, *merged);
+  // Replaced where its link leads, with that file's permissions.
+  return replaceFile(*target, *merged);
 }
 
 }  // namespace tovren::shell
