@@ -12,7 +12,8 @@ namespace tovren::git {
 namespace {
 
 using shell::Json;
-using Work = CommandQueue::Work;
+using Work = shell::SerialWorker::Work;
+using AtQuit = shell::SerialWorker::AtQuit;
 
 std::string argument(const Json& args, const char* key, std::string_view command) {
   const auto found = args.find(key);
@@ -72,16 +73,18 @@ std::optional<Work> workFor(std::string_view name, const Json& args, const shell
 
 }  // namespace
 
-CommandHandler::CommandHandler() : queue_(std::make_shared<CommandQueue>()) {}
-
-bool CommandHandler::operator()(std::string_view name, const Json& args, const shell::ReplyPtr& reply,
-                                const shell::FsScope& scope) const {
+bool CommandHandler::handle(std::string_view name, const Json& args, const shell::ReplyPtr& reply,
+                            const shell::FsScope& scope) {
   std::optional<Work> work = workFor(name, args, scope);
   if (!work) return false;
-  queue_->submit(reply, std::move(*work));
+  // A write the page asked for must land; the other commands change nothing that a quit could cut
+  // short, as git goes on by itself.
+  worker_.submit(reply, std::move(*work), name == "write_file" ? AtQuit::mustFinish : AtQuit::mayDrop);
   return true;
 }
 
-shell::CommandHandler command_handler() { return CommandHandler(); }
+void CommandHandler::beforeExit() { worker_.finish(); }
+
+std::unique_ptr<shell::CommandHandler> command_handler() { return std::make_unique<CommandHandler>(); }
 
 }  // namespace tovren::git

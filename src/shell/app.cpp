@@ -47,7 +47,7 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 }  // namespace
 
 App::App(config::AppContext context, ShellOptions options, std::vector<RegisteredModule> modules, StartupHook hook,
-         CommandHandler handler)
+         std::unique_ptr<CommandHandler> handler)
     : context_(std::move(context)),
       options_(std::move(options)),
       modules_(std::move(modules)),
@@ -104,7 +104,8 @@ void App::dispatch(Window& from, const Json& message, const ReplyPtr& reply) {
   if (const auto* target = std::get_if<ModuleCall>(&route))
     return callModule(from, target->module, target->command, call.args, reply);
   try {
-    if (!handler_ || !handler_(call.command, call.args, reply, fsScope_)) reply->reject("Command " + call.command + " not found");
+    if (!handler_ || !handler_->handle(call.command, call.args, reply, fsScope_))
+      reply->reject("Command " + call.command + " not found");
   } catch (const std::exception& error) {
     reply->reject(error.what());
   }
@@ -179,6 +180,7 @@ void App::run() {
   gtk_main();
   for (auto* list : {&builtins_, &modules_})
     for (auto& registered : *list) registered.module->beforeExit();
+  if (handler_) handler_->beforeExit();
   std::exit(0);
 }
 

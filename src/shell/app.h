@@ -22,7 +22,7 @@ class Window;
 class App {
  public:
   App(config::AppContext context, ShellOptions options, std::vector<RegisteredModule> modules,
-      StartupHook hook, CommandHandler handler);
+      StartupHook hook, std::unique_ptr<CommandHandler> handler);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -64,7 +64,7 @@ class App {
   std::vector<RegisteredModule> builtins_;  // window, event, app
   std::vector<RegisteredModule> modules_;
   StartupHook hook_;
-  CommandHandler handler_;
+  std::unique_ptr<CommandHandler> handler_;
   FsScope fsScope_;
   // Known only to our own start script, which puts it in every bridge message.
   std::string runKey_;

@@ -33,7 +33,7 @@ Builder& Builder::setupHook(StartupHook hook) {
   return *this;
 }
 
-Builder& Builder::commandHandler(CommandHandler handler) {
+Builder& Builder::commandHandler(std::unique_ptr<CommandHandler> handler) {
   handler_ = std::move(handler);
   return *this;
 }

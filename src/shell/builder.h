@@ -13,10 +13,16 @@
 
 namespace tovren::shell {
 
-// The system's own command handler: answers false for a command it does not know.
-// File access stays within `scope`, the fs module's own.
-using CommandHandler =
-    std::function<bool(std::string_view name, const Json& args, const ReplyPtr& reply, const FsScope& scope)>;
+// The system's own command handler.
+class CommandHandler {
+ public:
+  virtual ~CommandHandler() = default;
+  // Answers false for a command it does not know. File access stays within `scope`, the fs
+  // module's own.
+  virtual bool handle(std::string_view name, const Json& args, const ReplyPtr& reply, const FsScope& scope) = 0;
+  // Runs on the main thread once the event loop has ended, right before the process exits.
+  virtual void beforeExit() {}
+};
 // Runs once when the event loop is ready and the windows exist; an error text ends start-up.
 using StartupHook = std::function<std::optional<std::string>(App&)>;
 
@@ -39,7 +45,7 @@ class Builder {
 
   Builder& module(std::string name, std::string startScript, std::unique_ptr<Module> module);
   Builder& setupHook(StartupHook hook);
-  Builder& commandHandler(CommandHandler handler);
+  Builder& commandHandler(std::unique_ptr<CommandHandler> handler);
 
   // Sets the modules up; answers the application or the error text.
   std::variant<std::unique_ptr<App>, std::string> build(config::AppContext context);
@@ -48,7 +54,7 @@ class Builder {
   ShellOptions options_;
   std::vector<RegisteredModule> modules_;
   StartupHook hook_;
-  CommandHandler handler_;
+  std::unique_ptr<CommandHandler> handler_;
 };
 
 }  // namespace tovren::shell

@@ -24,7 +24,7 @@ class Handler : public ::testing::Test {
   }
 
   // Sends one call and answers whether the handler took it.
-  bool send(const std::string& name, const Json& args) { return handler_(name, args, reply_, scope_); }
+  bool send(const std::string& name, const Json& args) { return handler_.handle(name, args, reply_, scope_); }
 
   // Waits until every call sent so far has been answered.
   std::vector<std::string> answers(std::size_t count) {

@@ -10,7 +10,7 @@
 #include "shell/app.h"
 #include "shell/core/file_operations.h"
 #include "shell/core/line_reader.h"
-#include "shell/core/pending_work.h"
+#include "shell/core/serial_worker.h"
 #include "shell/gobject_ptr.h"
 #include "shell/modules/arguments.h"
 #include "shell/modules/modules.h"
@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::size_t kLinesPerBatch = 256;
 
-// Disk work for one call. It may block, so it runs on GLib's worker threads; it throws to fail.
-using Work = std::function<Json()>;
+// Disk work for one call. It may block, so it runs off the main thread; it throws to fail.
+using Work = SerialWorker::Work;
 
 struct Job {
   Work work;
@@ -38,8 +38,7 @@ void runJob(GTask* task, gpointer, gpointer data, GCancellable*) {
   } catch (const std::exception& failure) {
     job->error = failure.what();
   }
-  // Done with the disk: this lets go of the work's hold on quitting, which may already be waiting.
-  job->work = nullptr;
+  job->work = nullptr;  // what it captured is dropped here, not on the main thread later
   g_task_return_boolean(task, TRUE);
 }
 
@@ -53,6 +52,7 @@ void finishJob(GObject*, GAsyncResult* result, gpointer) {
     reply->resolve(job->value);
 }
 
+// A read on GLib's worker threads, beside any other.
 void answerInBackground(const ReplyPtr& reply, Work work) {
   auto task = GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, finishJob, nullptr));
   g_task_set_task_data(task.get(), new Job{std::move(work), reply, {}, {}},
@@ -127,30 +127,56 @@ class FsModule final : public Module {
   }
 
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
-    std::optional<Work> work = workFor(command, args, context.app.fsScope());
-    if (!work) return false;
-    answerInBackground(reply, std::move(*work));
+    FsScope& scope = context.app.fsScope();
+    if (std::optional<Work> change = changeFor(command, args, scope)) {
+      changes_.submit(reply, std::move(*change), SerialWorker::AtQuit::mustFinish);
+      return true;
+    }
+    std::optional<Work> read = readFor(command, args, scope);
+    if (!read) return false;
+    answerInBackground(reply, std::move(*read));
     return true;
   }
 
   // Closing the window must not cut a save short: that would lose it and leave its temporary
   // file behind. Reads are not waited for.
-  void beforeExit() override { changes_->waitUntilDone(); }
+  void beforeExit() override { changes_.finish(); }
 
  private:
   // Arguments are read here, on the main thread, so a bad call fails before any work starts.
-  std::optional<Work> workFor(std::string_view command, const Json& args, FsScope& scope) {
+
+  // Changes of the disk, one at a time in the order asked for: two saves of one file must land
+  // in that order.
+  static std::optional<Work> changeFor(std::string_view command, const Json& args, FsScope& scope) {
+    if (command == "write_text_file") {
+      return onPath(scope, args, [contents = requireString(args, "contents")](const std::string& path) {
+        testWriteDelay();
+        writeFileAtomically(path, contents);
+        return Json();
+      });
+    }
+    if (command == "remove") {
+      // The entry itself is judged and removed: a link goes, not what it leads to.
+      return [&scope, path = requireString(args, "path")] {
+        scope.withinEntry(path, [](const std::string& entry) { removePath(entry); });
+        return Json();
+      };
+    }
+    if (command == "mkdir") {
+      return onPath(scope, args, [recursive = optionalBool(args, "recursive")](const std::string& path) {
+        makeDirectory(path, recursive);
+        return Json();
+      });
+    }
+    return std::nullopt;
+  }
+
+  // Reads, side by side with each other and with the changes: one may block for good.
+  std::optional<Work> readFor(std::string_view command, const Json& args, FsScope& scope) const {
     if (command == "read_text_file")
       return onPath(scope, args, [](const std::string& path) { return Json(readTextFile(path)); });
     if (command == "read_file")
       return onPath(scope, args, [](const std::string& path) { return Json(readFileBytes(path)); });
-    if (command == "write_text_file") {
-      return change(onPath(scope, args, [contents = requireString(args, "contents")](const std::string& path) {
-        testWriteDelay();
-        writeFileAtomically(path, contents);
-        return Json();
-      }));
-    }
     if (command == "read_dir") {
       return onPath(scope, args, [](const std::string& path) {
         Json entries = Json::array();
@@ -158,20 +184,7 @@ class FsModule final : public Module {
         return entries;
       });
     }
-    if (command == "remove") {
-      // The entry itself is judged and removed: a link goes, not what it leads to.
-      return change([&scope, path = requireString(args, "path")] {
-        removePath(scope.resolveEntry(path));
-        return Json();
-      });
-    }
     if (command == "exists") return onPath(scope, args, [](const std::string& path) { return Json(pathExists(path)); });
-    if (command == "mkdir") {
-      return change(onPath(scope, args, [recursive = optionalBool(args, "recursive")](const std::string& path) {
-        makeDirectory(path, recursive);
-        return Json();
-      }));
-    }
     if (command == "read_text_file_lines")
       return onPath(scope, args, [readers = readers_](const std::string& path) { return readers->open(path); });
     if (command == "read_text_file_lines_next")
@@ -183,14 +196,7 @@ class FsModule final : public Module {
   // on the path the check resolved.
   static Work onPath(FsScope& scope, const Json& args, std::function<Json(const std::string&)> operation) {
     return [&scope, path = requireString(args, "path"), operation = std::move(operation)] {
-      return operation(scope.resolve(path));
-    };
-  }
-
-  // Work that quitting waits for; counted from the moment it is asked for.
-  Work change(Work work) {
-    return [ticket = std::make_shared<PendingWork::Ticket>(changes_->begin()), work = std::move(work)] {
-      return work();
+      return scope.within(path, operation);
     };
   }
 
@@ -204,7 +210,7 @@ class FsModule final : public Module {
 #endif
 
   std::shared_ptr<LineReaders> readers_ = std::make_shared<LineReaders>();
-  std::shared_ptr<PendingWork> changes_ = std::make_shared<PendingWork>();
+  SerialWorker changes_;
 };
 
 }  // namespace

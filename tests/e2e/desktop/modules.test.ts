@@ -101,6 +101,23 @@ describe('the fs module', () => {
     expect(await value('plugin:fs|exists', { path: file })).toBe(false);
   });
 
+  it('writes one path in the order the writes were asked for', async () => {
+    const file = join(home, 'raced.txt');
+    const answered = await host.session.executeAsync<string[]>(
+      `const done = arguments[arguments.length - 1];
+       const { invoke } = window.__TOVREN_INTERNALS__;
+       const answered = [];
+       const write = (name, contents) =>
+         invoke('plugin:fs|write_text_file', { path: arguments[0], contents }).then(() => answered.push(name));
+       // The large write takes a while; the small one asked for after it must not land first.
+       Promise.all([write('large', 'x'.repeat(96 * 1024 * 1024)), write('small', 'the newest text')]).then(
+         () => done(answered), (e) => done([String(e)]));`,
+      [file],
+    );
+    expect(answered).toEqual(['large', 'small']);
+    expect(readFileSync(file, 'utf8')).toBe('the newest text');
+  });
+
   it('keeps the permissions of a file it replaces', async () => {
     const file = join(home, 'script.sh');
     writeFileSync(file, 'old');

@@ -1,8 +1,12 @@
-// Closing the window while a save is under way: the host waits for it before it ends.
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+// Closing the window while a save is under way or still waiting its turn: the host waits for it
+// before it ends, and leaves neither the old contents nor a temporary file behind.
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { hostBinary, startHost, waitForPage, type Driver } from './webdriver';
+
+const gitEnv = { GIT_CONFIG_NOSYSTEM: '1', GIT_TERMINAL_PROMPT: '0' };
 
 /** Whether a host process of this HOME still runs; its window goes before the process does. */
 function hostRunning(home: string): boolean {
@@ -18,32 +22,80 @@ function hostRunning(home: string): boolean {
   return false;
 }
 
+/**
+ * Runs `calls` in the page without waiting for their answers, closes the window right behind
+ * them and waits for the host to end. The close follows the calls through the bridge, so the host
+ * has taken them first. The window may be gone before the driver hears back from the script.
+ */
+async function quitRightAfter(host: Driver, calls: string, args: unknown[]): Promise<void> {
+  expect(hostRunning(host.home)).toBe(true);
+  await host.session
+    .execute(`const { invoke } = window.__TOVREN_INTERNALS__; ${calls}; invoke('plugin:window|close');`, args)
+    .catch(() => {});
+  for (const deadline = Date.now() + 60_000; hostRunning(host.home); await new Promise((r) => setTimeout(r, 100))) {
+    if (Date.now() > deadline) throw new Error('timed out waiting for the host to end');
+  }
+}
+
+const temporaryFiles = (folder: string) => readdirSync(folder).filter((name) => name.startsWith('.tovren-write-'));
+
 describe('quitting during a write', () => {
   let host: Driver | undefined;
-  afterAll(() => host?.stop());
+  afterEach(() => host?.stop());
 
-  it('leaves the new contents and no temporary file', async () => {
-    // Each write of the test build waits this long before it touches the disk.
+  it('leaves the new contents of a module write and no temporary file', async () => {
+    // Each write of the test build's fs module waits this long before it touches the disk.
     host = await startHost({ env: { TOVREN_TEST_WRITE_DELAY_MS: '3000' } });
-    const { session, home } = host;
-    await waitForPage(session);
-    const file = join(home, 'saved.txt');
+    await waitForPage(host.session);
+    const file = join(host.home, 'saved.txt');
     writeFileSync(file, 'old contents');
-    expect(hostRunning(home)).toBe(true);
-    // The close follows the write through the bridge, so the host has taken the write first. The
-    // window may be gone before the driver hears back from the script.
-    await session
-      .execute(
-        `const { invoke } = window.__TOVREN_INTERNALS__;
-         invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'new contents' });
-         invoke('plugin:window|close');`,
-        [file],
-      )
-      .catch(() => {});
-    for (const deadline = Date.now() + 30_000; hostRunning(home); await new Promise((r) => setTimeout(r, 100))) {
-      if (Date.now() > deadline) throw new Error('timed out waiting for the host to end');
-    }
+    await quitRightAfter(host, `invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'new contents' })`, [
+      file,
+    ]);
     expect(readFileSync(file, 'utf8')).toBe('new contents');
-    expect(readdirSync(home).filter((name) => name.startsWith('.tovren-write-'))).toEqual([]);
+    expect(temporaryFiles(host.home)).toEqual([]);
+  });
+
+  it('finishes a native write that is under way', async () => {
+    host = await startHost();
+    await waitForPage(host.session);
+    const file = join(host.home, 'large.txt');
+    writeFileSync(file, 'old contents');
+    await quitRightAfter(host, `invoke('write_file', { path: arguments[0], contents: 'y'.repeat(96 * 1024 * 1024) })`, [
+      file,
+    ]);
+    const written = readFileSync(file, 'utf8');
+    expect([written.length, written.slice(0, 3)]).toEqual([96 * 1024 * 1024, 'yyy']);
+    expect(temporaryFiles(host.home)).toEqual([]);
+  });
+
+  it('runs a native write queued behind a slow commit, after the commit', async () => {
+    host = await startHost({ env: gitEnv });
+    await waitForPage(host.session);
+    const repo = join(host.home, 'project');
+    mkdirSync(repo);
+    const git = (...args: string[]) =>
+      execFileSync('git', args, { cwd: repo, env: { ...process.env, ...gitEnv, HOME: host!.home } }).toString();
+    git('init', '-q', '-b', 'main');
+    git('config', 'user.name', 'Test User');
+    git('config', 'user.email', 'test@example.com');
+    writeFileSync(join(repo, 'a.txt'), 'a\n');
+    git('add', 'a.txt');
+    const hook = join(repo, '.git/hooks/pre-commit');
+    writeFileSync(hook, '#!/bin/sh\nsleep 3\n');
+    chmodSync(hook, 0o755);
+    const file = join(repo, 'notes.txt');
+    writeFileSync(file, 'old contents');
+
+    await quitRightAfter(
+      host,
+      `invoke('git_commit', { repo: arguments[0], message: 'slow' });
+       invoke('write_file', { path: arguments[1], contents: 'new contents' })`,
+      [repo, file],
+    );
+    expect(readFileSync(file, 'utf8')).toBe('new contents');
+    expect(temporaryFiles(repo)).toEqual([]);
+    expect(git('log', '--format=%s')).toBe('slow\n');
+    expect(existsSync(join(repo, '.git/index.lock'))).toBe(false);
   });
 });
