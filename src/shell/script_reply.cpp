@@ -17,8 +17,9 @@ ScriptReply::~ScriptReply() {
 void ScriptReply::resolve(const Json& value) {
   if (answered_) return;
   answered_ = true;
+  // As text, which the start script parses: the page then sees the record exactly as written.
   const std::string text = dumpJson(value);
-  GObjectPtr<JSCValue> result = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), text.c_str()));
+  GObjectPtr<JSCValue> result = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
   webkit_script_message_reply_return_value(reply_.get(), result.get());
 }
 

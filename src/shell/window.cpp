@@ -260,9 +260,13 @@ gboolean Window::onScriptMessage(WebKitUserContentManager*, JSCValue* value, Web
                                  gpointer self) {
   auto* window = static_cast<Window*>(self);
   auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
-  Json message;
-  if (const GCharPtr text(jsc_value_to_json(value, 0)); text) message = Json::parse(text.get(), nullptr, false);
-  window->app_.dispatch(*window, message, answer);
+  // Our start script posts JSON text; anything else is no message of ours.
+  const GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  auto message = parseBridgeText(text ? text.get() : "");
+  if (const auto* refusal = std::get_if<std::string>(&message))
+    answer->reject(*refusal);
+  else
+    window->app_.dispatch(*window, std::get<Json>(message), answer);
   return TRUE;
 }
 

@@ -43,6 +43,32 @@ TEST(BridgeMessage, RefusesMalformedMessagesAndMissingOrWrongKeys) {
   for (const auto& c : cases) EXPECT_EQ(refusalOf(readBridgeMessage(c.message, kKey)), c.refusal) << c.what;
 }
 
+TEST(BridgeText, ParsesJsonTextAndRefusesLoneSurrogates) {
+  const std::string surrogate = "invalid bridge message: a string holds a lone surrogate";
+  const std::string notJson = "invalid bridge message: expected an object {cmd, args}";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string refusal;  // empty: parsed
+  } cases[] = {
+      {"a record", R"({"cmd":"git_status","args":{"repo":"/r"}})", ""},
+      {"a surrogate pair", R"({"cmd":"x","args":{"p":"\ud83d\ude00"}})", ""},
+      {"an escaped backslash before a u", R"({"cmd":"x","args":{"p":"\\ud800"}})", ""},
+      {"a lone high surrogate", R"({"cmd":"x","args":{"p":"a\ud800b"}})", surrogate},
+      {"a lone low surrogate", R"({"cmd":"x","args":{"p":"\udc00"}})", surrogate},
+      {"a high surrogate at the end", R"({"cmd":"x","args":{"p":["\udbff"]}})", surrogate},
+      {"a lone surrogate in a key", R"({"cmd":"x","args":{"\ud800":1}})", surrogate},
+      {"no JSON", "{cmd: x}", notJson},
+      {"nothing", "", notJson},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parseBridgeText(c.text);
+    const auto* refusal = std::get_if<std::string>(&parsed);
+    EXPECT_EQ(refusal ? *refusal : "", c.refusal) << c.what;
+  }
+  EXPECT_EQ(std::get<Json>(parseBridgeText(R"({"b":1,"a":2})")).dump(), R"({"b":1,"a":2})");
+}
+
 TEST(BridgeMessage, AnEmptyRunKeyAdmitsNothing) {
   EXPECT_NE(refusalOf(readBridgeMessage({{"key", ""}, {"cmd", "git_status"}}, "")), "");
 }

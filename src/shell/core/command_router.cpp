@@ -42,6 +42,17 @@ std::string newRunKey() {
   return key;
 }
 
+std::variant<nlohmann::ordered_json, std::string> parseBridgeText(std::string_view text) {
+  try {
+    return nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::ordered_json::parse_error& error) {
+    // The parser names the surrogate rule it found broken; nothing else about a string escape does.
+    if (std::string_view(error.what()).find("surrogate") != std::string_view::npos)
+      return std::string("invalid bridge message: a string holds a lone surrogate");
+    return std::string("invalid bridge message: expected an object {cmd, args}");
+  }
+}
+
 std::variant<BridgeCall, std::string> readBridgeMessage(const nlohmann::ordered_json& message,
                                                         std::string_view runKey) {
   if (!message.is_object()) return std::string("invalid bridge message: expected an object {cmd, args}");

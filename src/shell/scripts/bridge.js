@@ -6,7 +6,10 @@
   // The host answers only messages that carry this run's key, which no other page or frame knows.
   const key = __TOVREN_RUN_KEY__;
   const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
-  const ipc = (message) => handler.postMessage(isRecord(message) ? { ...message, key } : message);
+  // Both ways a message crosses as JSON text: a value handed across WebKit's process boundary
+  // comes out with its keys in another order, and a lone surrogate in a string could not be told.
+  const ipc = (message) =>
+    handler.postMessage(JSON.stringify(isRecord(message) ? { ...message, key } : message)).then(JSON.parse);
   const errorText = (e) => (typeof e === 'string' ? e : e && e.message ? e.message : String(e));
   const callbacks = new Map();
   let nextCallbackId = 1;

@@ -81,6 +81,32 @@ describe('git commands in the desktop window', () => {
     expect(await call('Git_status', { repo })).toEqual({ ok: false, error: 'Command Git_status not found' });
   });
 
+  it('hands each record to the page with its keys in the order the host wrote them', async () => {
+    const keys = await host.session.executeAsync<string[][]>(
+      `const done = arguments[arguments.length - 1];
+       const { invoke } = window.__TOVREN_INTERNALS__;
+       (async () => {
+         const seen = [];
+         // The order came out differently from one answer to the next, so one answer proves little.
+         for (let round = 0; round < 6; round++) {
+           const failed = await invoke('git_stage', { repo: arguments[0], path: 'no-such-file' });
+           const status = await invoke('git_status', { repo: arguments[0] });
+           const diff = await invoke('git_diff_file', { repo: arguments[0], path: 'a.txt' });
+           seen.push(Object.keys(failed), Object.keys(status), Object.keys(status.files[0]), Object.keys(diff));
+         }
+         return seen;
+       })().then(done, (e) => done([[String(e)]]));`,
+      [repo],
+    );
+    const round = [
+      ['ok', 'error'],
+      ['branch', 'ahead', 'behind', 'files'],
+      ['path', 'status', 'staged', 'added', 'removed'],
+      ['path', 'head', 'working'],
+    ];
+    expect(keys).toEqual(Array.from({ length: 6 }, () => round).flat());
+  });
+
   it('keeps the window and the shell answering while a push hangs', async () => {
     await start('push', 'git_push', { repo });
     await until(() => remote.connections() > 0, 'the push to reach the remote');

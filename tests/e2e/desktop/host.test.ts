@@ -44,6 +44,8 @@ describe('the desktop host', () => {
     ['a message that is not an object', "__TOVREN_IPC__(42)", 'invalid bridge message: expected an object {cmd, args}'],
     ['a message without a command name', "__TOVREN_IPC__({ args: {} })", 'invalid bridge message: missing command name'],
     ['arguments that are not an object', "__TOVREN_IPC__({ cmd: 'git_status', args: [1] })", 'invalid bridge message: arguments of git_status must be an object'],
+    ['a string argument with a lone surrogate', "invoke('plugin:fs|exists', { path: '/tmp/a\\ud800b' })", 'invalid bridge message: a string holds a lone surrogate'],
+    ['a lone surrogate deeper in the arguments', "invoke('plugin:event|emit', { event: 'x', payload: [{ k: '\\udc00' }] })", 'invalid bridge message: a string holds a lone surrogate'],
   ])('rejects %s with a clear text', async (_what, call, message) => {
     const answer = await host().session.executeAsync<string>(`
       const done = arguments[arguments.length - 1];

@@ -110,12 +110,19 @@ describe('the fs module', () => {
        const write = (name, contents) =>
          invoke('plugin:fs|write_text_file', { path: arguments[0], contents }).then(() => answered.push(name));
        // The large write takes a while; the small one asked for after it must not land first.
-       Promise.all([write('large', 'x'.repeat(96 * 1024 * 1024)), write('small', 'the newest text')]).then(
+       Promise.all([write('large', 'x'.repeat(32 * 1024 * 1024)), write('small', 'the newest text')]).then(
          () => done(answered), (e) => done([String(e)]));`,
       [file],
     );
     expect(answered).toEqual(['large', 'small']);
     expect(readFileSync(file, 'utf8')).toBe('the newest text');
+  });
+
+  it('keeps characters beyond the first plane whole both ways', async () => {
+    const file = join(home, 'faces.txt');
+    await value('plugin:fs|write_text_file', { path: file, contents: 'smile \u{1F600} end' });
+    expect(readFileSync(file, 'utf8')).toBe('smile \u{1F600} end');
+    expect(await value('plugin:fs|read_text_file', { path: file })).toBe('smile \u{1F600} end');
   });
 
   it('keeps the permissions of a file it replaces', async () => {

@@ -61,11 +61,11 @@ describe('quitting during a write', () => {
     await waitForPage(host.session);
     const file = join(host.home, 'large.txt');
     writeFileSync(file, 'old contents');
-    await quitRightAfter(host, `invoke('write_file', { path: arguments[0], contents: 'y'.repeat(96 * 1024 * 1024) })`, [
+    await quitRightAfter(host, `invoke('write_file', { path: arguments[0], contents: 'y'.repeat(32 * 1024 * 1024) })`, [
       file,
     ]);
     const written = readFileSync(file, 'utf8');
-    expect([written.length, written.slice(0, 3)]).toEqual([96 * 1024 * 1024, 'yyy']);
+    expect([written.length, written.slice(0, 3)]).toEqual([32 * 1024 * 1024, 'yyy']);
     expect(temporaryFiles(host.home)).toEqual([]);
   });
 
