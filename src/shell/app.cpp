@@ -123,18 +123,27 @@ void App::callModule(Window& from, std::string_view name, std::string_view comma
   }
 }
 
-void App::emit(const std::string& event, const Json& payload) {
-  for (auto& window : windows_) emitTo(window->label(), event, payload);
+bool App::emit(const std::string& event, const Json& payload) {
+  bool heard = false;
+  for (auto& window : windows_) heard = emitTo(window->label(), event, payload) || heard;
+  return heard;
 }
 
-void App::emitTo(std::string_view windowLabel, const std::string& event, const Json& payload) {
+bool App::emitTo(std::string_view windowLabel, const std::string& event, const Json& payload) {
   Window* target = window(windowLabel);
-  if (!target) return;
+  if (!target) return false;
   const std::set<std::int64_t> ids = listeners_.listening(windowLabel, event);
-  if (ids.empty()) return;
+  if (ids.empty()) return false;
   const std::string text = dumpJson(payload);
   for (const std::int64_t id : ids)
     target->evaluate("window.__TOVREN_INTERNALS__.runCallback(" + std::to_string(id) + ", " + text + ")");
+  return true;
+}
+
+void App::listen(std::string_view windowLabel, const std::string& event, std::int64_t callbackId) {
+  listeners_.add(windowLabel, event, callbackId);
+  for (auto* list : {&builtins_, &modules_})
+    for (auto& registered : *list) registered.module->listening(*this, windowLabel, event);
 }
 
 void App::createWindows() {

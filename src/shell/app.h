@@ -43,9 +43,11 @@ class App {
   // shell itself decides to do on the page's behalf.
   void callModule(Window& from, std::string_view module, std::string_view command, const Json& args,
                   const ReplyPtr& reply);
-  // Raises an event in every page that listens for it.
-  void emit(const std::string& event, const Json& payload);
-  void emitTo(std::string_view windowLabel, const std::string& event, const Json& payload);
+  // Raises an event in every page that listens for it; answers whether any did.
+  bool emit(const std::string& event, const Json& payload);
+  bool emitTo(std::string_view windowLabel, const std::string& event, const Json& payload);
+  // A page callback of the window listens for `event` from now on; the modules are told.
+  void listen(std::string_view windowLabel, const std::string& event, std::int64_t callbackId);
 
   // Start scripts of the shell and its modules, in registration order.
   std::vector<std::string> startScripts(std::string_view windowLabel) const;

@@ -41,17 +41,20 @@ Builder& Builder::commandHandler(std::unique_ptr<CommandHandler> handler) {
 std::variant<std::unique_ptr<App>, std::string> Builder::build(config::AppContext context) {
   g_set_prgname(context.config.identity.identifier.c_str());
   g_set_application_name(context.config.identity.productName.c_str());
-  if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = g_getenv("DISPLAY");
-    return std::string("cannot open display: ") + (display ? display : "");
-  }
 #ifdef TOVREN_TEST_HOOKS
   // Tests make the set-up throw, as a module's could.
   if (const char* failure = g_getenv("TOVREN_TEST_STARTUP_FAILURE"); failure && std::string_view(failure) == "build")
     throw std::runtime_error("test hook: building the application failed");
 #endif
-  return std::make_unique<App>(std::move(context), std::move(options_), std::move(modules_), std::move(hook_),
-                               std::move(handler_));
+  // The modules are set up before the display is opened: a later launch hands its link over and
+  // ends there, and needs no display to do so.
+  auto app = std::make_unique<App>(std::move(context), std::move(options_), std::move(modules_), std::move(hook_),
+                                   std::move(handler_));
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return std::string("cannot open display: ") + (display ? display : "");
+  }
+  return app;
 }
 
 }  // namespace tovren::shell

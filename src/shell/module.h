@@ -35,6 +35,8 @@ class Module {
   virtual void setup(App&) {}
   // Runs on the main thread once the event loop has ended, right before the process exits.
   virtual void beforeExit() {}
+  // Runs when a page of the window starts listening for `event`.
+  virtual void listening(App&, std::string_view /*windowLabel*/, std::string_view /*event*/) {}
   // The commands it answers; the shell routes no other name to it.
   virtual std::vector<std::string> commands() const = 0;
   // Answers false when the module has no such command.

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <utility>
+
 #include "shell/app.h"
 #include "shell/core/deep_link_rule.h"
 #include "shell/core/scheme_registration.h"
@@ -34,11 +36,12 @@ std::vector<std::string> desktopSchemes(const Json& settings) {
 void DeepLinkModule::setup(App& app) {
   schemes_ = desktopSchemes(app.context().config.moduleSettings.value("deep-link", Json()));
   // No page exists yet: the interface asks for this link when it starts.
-  handleArguments(app, app.options().arguments);
+  current_ = linkFromArguments(app.options().arguments, schemes_);
 }
 
 bool DeepLinkModule::handle(std::string_view command, const Json&, const ReplyPtr& reply, CallContext&) {
   if (command != "get_current") return false;
+  if (current_) std::erase(held_, *current_);  // this answer hands it over
   reply->resolve(current_ ? Json::array({*current_}) : Json());
   return true;
 }
@@ -47,7 +50,12 @@ void DeepLinkModule::handleArguments(App& app, const std::vector<std::string>& a
   auto link = linkFromArguments(arguments, schemes_);
   if (!link) return;
   current_ = std::move(link);
-  app.emit(kNewUrlEvent, Json::array({*current_}));
+  if (!app.emit(kNewUrlEvent, Json::array({*current_}))) held_.push_back(*current_);
+}
+
+void DeepLinkModule::listening(App& app, std::string_view windowLabel, std::string_view event) {
+  if (event != kNewUrlEvent) return;
+  for (const std::string& link : std::exchange(held_, {})) app.emitTo(windowLabel, kNewUrlEvent, Json::array({link}));
 }
 
 std::optional<std::string> DeepLinkModule::registerSchemes(App& app) const {

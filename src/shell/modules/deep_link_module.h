@@ -22,8 +22,10 @@ class DeepLinkModule final : public Module {
   const std::vector<std::string>& schemes() const { return schemes_; }
 
   // When `arguments` (program path first) carry one link of the schemes, it becomes the current
-  // link and "deep-link://new-url" is raised with it in every page.
+  // link and "deep-link://new-url" is raised with it in every page. While no page listens yet,
+  // the link is kept for the first that starts to, unless get_current answers it first.
   void handleArguments(App& app, const std::vector<std::string>& arguments);
+  void listening(App& app, std::string_view windowLabel, std::string_view event) override;
 
   // Makes the running program the current user's handler of the schemes; answers what failed.
   std::optional<std::string> registerSchemes(App& app) const;
@@ -31,6 +33,7 @@ class DeepLinkModule final : public Module {
  private:
   std::vector<std::string> schemes_;
   std::optional<std::string> current_;
+  std::vector<std::string> held_;  // handed over while no page listened, oldest first
 };
 
 }  // namespace tovren::shell::modules

@@ -21,7 +21,7 @@ class EventModule final : public Module {
 
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
     if (command == "listen") {
-      context.app.listeners().add(context.windowLabel, requireString(args, "event"), requireCallback(args));
+      context.app.listen(context.windowLabel, requireString(args, "event"), requireCallback(args));
     } else if (command == "unlisten") {
       context.app.listeners().remove(context.windowLabel, requireString(args, "event"), requireCallback(args));
     } else if (command == "emit") {

@@ -142,6 +142,23 @@ describe('a running instance', () => {
     expect([verifier, untouched]).toEqual([null, true]);
   });
 
+  it('takes a link from a later launch that has no display', async () => {
+    const driver = host();
+    await driver.session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const t = window.__TOVREN_INTERNALS__;
+      window.__handed = [];
+      const id = t.registerCallback((urls) => window.__handed.push(...urls));
+      t.invoke('plugin:event|listen', { event: 'deep-link://new-url', handler: id }).then(() => done(), done);
+    `);
+    const link = 'tovren://probe?from=no-display';
+    const env = { ...hostEnvironment(driver.home), DISPLAY: '', WAYLAND_DISPLAY: '' };
+    const later = spawn(hostBinary(), [link], { env, stdio: 'ignore', detached: true });
+    expect(await exitOf(later, 'the later launch without a display')).toBe(0);
+    await driver.session.waitFor('return window.__handed.length > 0', 'the handed-over link');
+    expect(await driver.session.execute('return window.__handed')).toEqual([link]);
+  });
+
   it('is only presented by a later launch without arguments', async () => {
     const driver = host();
     const before = await pageState(driver);
@@ -149,6 +166,51 @@ describe('a running instance', () => {
     expect(await exitOf(launch(driver.home, []), 'the later launch')).toBe(0);
     expect(await pageState(driver)).toEqual(before);
     expect(service.requests).toEqual([]);
+  });
+});
+
+describe('a page that does not listen for links yet', () => {
+  const host = useHost();
+
+  it('gets each link handed over meanwhile once it listens, unless the current link answered it', async () => {
+    const driver = host();
+    // A page of our own origin with the bridge and without the interface, which would listen at once.
+    await driver.session.navigate('app://localhost/.well-known/assetlinks.json');
+    await driver.session.waitFor('return !!window.__TOVREN_INTERNALS__', 'the bridge');
+    const handOver = async (link: string) => expect(await exitOf(launch(driver.home, [link]), 'a later launch')).toBe(0);
+    const current = () =>
+      driver.session.executeAsync<unknown>(`
+        const done = arguments[arguments.length - 1];
+        window.__TOVREN_INTERNALS__.invoke('plugin:deep-link|get_current').then(done, (e) => done(String(e)));
+      `);
+
+    await handOver('tovren://first');
+    expect(await current()).toEqual(['tovren://first']);
+    await handOver('tovren://second');
+    await handOver('tovren://third');
+    expect(await current()).toEqual(['tovren://third']);
+
+    const received = await driver.session.executeAsync<unknown[][]>(`
+      const done = arguments[arguments.length - 1];
+      const t = window.__TOVREN_INTERNALS__;
+      const event = 'deep-link://new-url';
+      const got = [[], []];
+      let last;
+      const lastArrived = new Promise((resolve) => (last = resolve));
+      const listener = (which) => t.registerCallback((urls) => {
+        got[which].push(...urls);
+        if (urls[0] === 'marker' && got.every((g) => g.includes('marker'))) last();
+      });
+      (async () => {
+        await t.invoke('plugin:event|listen', { event, handler: listener(0) });
+        await t.invoke('plugin:event|listen', { event, handler: listener(1) });
+        // Events arrive in the order they are raised, so the marker comes after any held link.
+        await t.invoke('plugin:event|emit', { event, payload: ['marker'] });
+        await lastArrived;
+        done(got);
+      })().catch((e) => done([String(e)]));
+    `);
+    expect(received).toEqual([['tovren://second', 'marker'], ['marker']]);
   });
 });
 

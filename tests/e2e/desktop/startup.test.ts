@@ -1,10 +1,19 @@
 import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { hostBinary } from './webdriver';
+import { hostBinary, hostEnvironment } from './webdriver';
 
-function launch(env: Record<string, string | undefined>) {
-  const result = spawnSync(hostBinary(), [], { env: { ...process.env, ...env }, encoding: 'utf8', timeout: 30_000 });
-  return { status: result.status, stderr: result.stderr };
+/** A launch with folders of its own, so that it never meets a running instance. */
+function launch(env: Record<string, string>) {
+  const home = mkdtempSync(join(tmpdir(), 'tovren-home-'));
+  try {
+    const result = spawnSync(hostBinary(), [], { env: hostEnvironment(home, env), encoding: 'utf8', timeout: 30_000 });
+    return { status: result.status, stderr: result.stderr };
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
 }
 
 describe('fatal start-up failures', () => {
