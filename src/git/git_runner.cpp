@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "git/lossy_text.h"
@@ -42,15 +43,40 @@ struct UnrefBytes {
 };
 using BytesPtr = std::unique_ptr<GBytes, UnrefBytes>;
 
-// Why git could not be started in `repo`.
+// The errno a spawn error stands for, where it stands for one.
+std::optional<int> spawnErrno(int code) {
+  switch (code) {
+    case G_SPAWN_ERROR_ACCES: return EACCES;
+    case G_SPAWN_ERROR_PERM: return EPERM;
+    case G_SPAWN_ERROR_TOO_BIG: return E2BIG;
+    case G_SPAWN_ERROR_NOEXEC: return ENOEXEC;
+    case G_SPAWN_ERROR_NAMETOOLONG: return ENAMETOOLONG;
+    case G_SPAWN_ERROR_NOMEM: return ENOMEM;
+    case G_SPAWN_ERROR_NOTDIR: return ENOTDIR;
+    case G_SPAWN_ERROR_LOOP: return ELOOP;
+    case G_SPAWN_ERROR_TXTBUSY: return ETXTBSY;
+    case G_SPAWN_ERROR_IO: return EIO;
+    case G_SPAWN_ERROR_NFILE: return ENFILE;
+    case G_SPAWN_ERROR_MFILE: return EMFILE;
+    case G_SPAWN_ERROR_INVAL: return EINVAL;
+    case G_SPAWN_ERROR_ISDIR: return EISDIR;
+    case G_SPAWN_ERROR_LIBBAD: return ELIBBAD;
+    default: return std::nullopt;
+  }
+}
+
+// Why git could not be started in `repo`, as the system's text.
 std::string startFailure(const GError& error, const std::string& repo) {
-  if (error.domain == G_SPAWN_ERROR && error.code == G_SPAWN_ERROR_NOENT) return "program not found";
-  if (error.domain == G_SPAWN_ERROR && error.code == G_SPAWN_ERROR_CHDIR) {
+  if (error.domain != G_SPAWN_ERROR) return error.message;
+  if (error.code == G_SPAWN_ERROR_NOENT) return "program not found";
+  if (error.code == G_SPAWN_ERROR_CHDIR) {
     // The child's errno is lost on the way; the folder tells it again.
     struct stat info {};
     const int reason = ::stat(repo.c_str(), &info) != 0 ? errno : !S_ISDIR(info.st_mode) ? ENOTDIR : EACCES;
     return "cannot enter the repository folder \"" + repo + "\": " + osErrorText(reason);
   }
+  // GLib's own message names the child process; the system's text is what the callers expect.
+  if (const std::optional<int> reason = spawnErrno(error.code)) return osErrorText(*reason);
   return error.message;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,31 @@ TEST_F(FakeGit, ACommitRunThatFailsRunsNothingElse) {
   EXPECT_EQ(serialize_git_result(git_commit(repo(), "message")).dump(),
             R"({"ok":false,"error":"Author identity unknown"})");
   EXPECT_EQ(TempFolder::contentsOf(log), "commit\n");
+}
+
+TEST_F(FakeGit, AGitThatCannotBeExecuted) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& git)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a file without execute permission",
+       [](const std::string& git) {
+         std::ofstream(git) << "#!/bin/sh\nprintf ran\n";
+         ::chmod(git.c_str(), 0644);
+       }},
+      {"a folder", [](const std::string& git) { std::filesystem::create_directory(git); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(bin_.at("git"));
+    c.make(bin_.at("git"));
+    // Only this folder on the search path, so that no other git is found behind it.
+    const ScopedEnv onlyOurs("PATH", bin_.at(""));
+    EXPECT_EQ(run_git(repo(), {"status"}).text, "failed to run git: Permission denied (os error 13)") << c.what;
+    EXPECT_EQ(serialize_git_result(git_push(repo())).dump(),
+              R"json({"ok":false,"error":"failed to run git: Permission denied (os error 13)"})json")
+        << c.what;
+  }
 }
 
 TEST(NoGit, ProgramNotFound) {
