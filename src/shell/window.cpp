@@ -1,6 +1,7 @@
 #include "shell/window.h"
 
 #include "shell/app.h"
+#include "shell/context_menu.h"
 #include "shell/script_reply.h"
 
 #include <array>
@@ -80,6 +81,11 @@ bool isOwnOrigin(const char* uri) {
          g_uri_get_port(parsed.get()) == -1 && !g_uri_get_userinfo(parsed.get());
 }
 
+// The web view's menu, without what would navigate the window; nothing when nothing is left.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return keepEditingItems(menu) ? FALSE : TRUE;
+}
+
 // The answer of a call the shell makes for itself; nobody waits for it.
 class IgnoredReply final : public Reply {
  public:
@@ -135,6 +141,7 @@ Window::Window(App& app, const config::WindowDefinition& definition, WebKitWebCo
   g_signal_connect(view_, "button-release-event", G_CALLBACK(onButtonRelease), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
 
   GtkWidget* overlay = gtk_overlay_new();
