@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <variant>
 
 #include "git/lossy_text.h"
@@ -43,27 +43,24 @@ struct UnrefBytes {
 };
 using BytesPtr = std::unique_ptr<GBytes, UnrefBytes>;
 
-// The errno a spawn error stands for, where it stands for one.
-std::optional<int> spawnErrno(int code) {
-  switch (code) {
-    case G_SPAWN_ERROR_ACCES: return EACCES;
-    case G_SPAWN_ERROR_PERM: return EPERM;
-    case G_SPAWN_ERROR_TOO_BIG: return E2BIG;
-    case G_SPAWN_ERROR_NOEXEC: return ENOEXEC;
-    case G_SPAWN_ERROR_NAMETOOLONG: return ENAMETOOLONG;
-    case G_SPAWN_ERROR_NOMEM: return ENOMEM;
-    case G_SPAWN_ERROR_NOTDIR: return ENOTDIR;
-    case G_SPAWN_ERROR_LOOP: return ELOOP;
-    case G_SPAWN_ERROR_TXTBUSY: return ETXTBSY;
-    case G_SPAWN_ERROR_IO: return EIO;
-    case G_SPAWN_ERROR_NFILE: return ENFILE;
-    case G_SPAWN_ERROR_MFILE: return EMFILE;
-    case G_SPAWN_ERROR_INVAL: return EINVAL;
-    case G_SPAWN_ERROR_ISDIR: return EISDIR;
-    case G_SPAWN_ERROR_LIBBAD: return ELIBBAD;
-    default: return std::nullopt;
-  }
-}
+// The errno each spawn error stands for; the others stand for none.
+constexpr std::pair<int, int> kSpawnErrnos[] = {
+    {G_SPAWN_ERROR_ACCES, EACCES},
+    {G_SPAWN_ERROR_PERM, EPERM},
+    {G_SPAWN_ERROR_TOO_BIG, E2BIG},
+    {G_SPAWN_ERROR_NOEXEC, ENOEXEC},
+    {G_SPAWN_ERROR_NAMETOOLONG, ENAMETOOLONG},
+    {G_SPAWN_ERROR_NOMEM, ENOMEM},
+    {G_SPAWN_ERROR_NOTDIR, ENOTDIR},
+    {G_SPAWN_ERROR_LOOP, ELOOP},
+    {G_SPAWN_ERROR_TXTBUSY, ETXTBSY},
+    {G_SPAWN_ERROR_IO, EIO},
+    {G_SPAWN_ERROR_NFILE, ENFILE},
+    {G_SPAWN_ERROR_MFILE, EMFILE},
+    {G_SPAWN_ERROR_INVAL, EINVAL},
+    {G_SPAWN_ERROR_ISDIR, EISDIR},
+    {G_SPAWN_ERROR_LIBBAD, ELIBBAD},
+};
 
 // Why git could not be started in `repo`, as the system's text.
 std::string startFailure(const GError& error, const std::string& repo) {
@@ -76,7 +73,8 @@ std::string startFailure(const GError& error, const std::string& repo) {
     return "cannot enter the repository folder \"" + repo + "\": " + osErrorText(reason);
   }
   // GLib's own message names the child process; the system's text is what the callers expect.
-  if (const std::optional<int> reason = spawnErrno(error.code)) return osErrorText(*reason);
+  for (const auto& [code, reason] : kSpawnErrnos)
+    if (code == error.code) return osErrorText(reason);
   return error.message;
 }
 

@@ -21,8 +21,8 @@ class Window;
 // The running application: context, modules, windows. Lives on the main thread.
 class App {
  public:
-  App(config::AppContext context, ShellOptions options, std::vector<RegisteredModule> modules,
-      StartupHook hook, std::unique_ptr<CommandHandler> handler);
+  App(config::AppContext context, ShellOptions options, std::vector<RegisteredModule> modules, StartupHook hook,
+      std::unique_ptr<CommandHandler> handler);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;

@@ -47,7 +47,8 @@ TEST(SerialWorker, RunsAndAnswersInTheOrderAsked) {
   // The first takes longest; nothing may overtake it.
   worker.submit(reply, log.entry("large write", std::chrono::milliseconds(300)), AtQuit::mustFinish);
   worker.submit(reply, log.entry("small write"), AtQuit::mustFinish);
-  worker.submit(reply, [] () -> Json { throw std::runtime_error("no such file"); }, AtQuit::mayDrop);
+  const auto failing = []() -> Json { throw std::runtime_error("no such file"); };
+  worker.submit(reply, failing, AtQuit::mayDrop);
   worker.submit(reply, log.entry("read"), AtQuit::mayDrop);
   tovren::testing::pumpUntil([&] { return reply->answers.size() == 4; });
   EXPECT_EQ(log.ran(), (std::vector<std::string>{"large write", "small write", "read"}));
@@ -106,8 +107,7 @@ TEST(SerialWorker, QuittingDoesNotWaitForWorkThatMayBeDropped) {
     worker.submit(reply, log.entry("status"), AtQuit::mayDrop);
     push.waitUntilStarted();
     auto quitting = std::async(std::launch::async, [&] { worker.finish(); });
-    EXPECT_EQ(quitting.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-        << "the quit waited for a push";
+    EXPECT_EQ(quitting.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the quit waited for a push";
     push.release();  // lets the worker end, as the test must
   }
   EXPECT_EQ(log.ran(), (std::vector<std::string>{"write", "push"}));

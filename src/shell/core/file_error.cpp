@@ -6,8 +6,7 @@
 
 namespace tovren::shell {
 
-FileError::FileError(std::string_view action, const std::string& path, std::string description,
-                     std::optional<int> code)
+FileError::FileError(std::string_view action, const std::string& path, std::string description, std::optional<int> code)
     : std::runtime_error(std::string(action) + " " + path + ": " + description),
       description_(std::move(description)),
       code_(code) {}

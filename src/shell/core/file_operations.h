@@ -38,8 +38,7 @@ std::string readTextFile(const std::string& path);
 // All bytes of a regular file of at most `limit` bytes. It opens without
 // blocking and refuses anything else, so a FIFO or a device cannot hold the
 // caller for ever, nor an endless one fill the memory.
-std::string readRegularFile(const std::string& path,
-                            std::size_t limit = std::numeric_limits<std::size_t>::max());
+std::string readRegularFile(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Replaces the whole file so that it holds either the old or the new contents,
 // never a mix: a temporary file in the same folder, flushed to disk, renamed
