@@ -267,9 +267,8 @@ gboolean Window::onScriptMessage(WebKitUserContentManager*, JSCValue* value, Web
                                  gpointer self) {
   auto* window = static_cast<Window*>(self);
   auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
-  // Our start script posts JSON text; anything else is no message of ours.
   const GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
-  auto message = parseBridgeText(text ? text.get() : "");
+  auto message = parseBridgeText(text ? std::optional<std::string_view>(text.get()) : std::nullopt);
   if (const auto* refusal = std::get_if<std::string>(&message))
     answer->reject(*refusal);
   else

@@ -59,13 +59,16 @@ TEST(BridgeText, ParsesJsonTextAndRefusesLoneSurrogates) {
       {"a high surrogate at the end", R"({"cmd":"x","args":{"p":["\udbff"]}})", surrogate},
       {"a lone surrogate in a key", R"({"cmd":"x","args":{"\ud800":1}})", surrogate},
       {"no JSON", "{cmd: x}", notJson},
-      {"nothing", "", notJson},
+      {"an empty text", "", notJson},
   };
   for (const auto& c : cases) {
     const auto parsed = parseBridgeText(c.text);
     const auto* refusal = std::get_if<std::string>(&parsed);
     EXPECT_EQ(refusal ? *refusal : "", c.refusal) << c.what;
   }
+  // Our start script posts text; any other value was posted by something else.
+  EXPECT_EQ(std::get<std::string>(parseBridgeText(std::nullopt)),
+            "bridge message refused: it does not come from this window's own page");
   EXPECT_EQ(std::get<Json>(parseBridgeText(R"({"b":1,"a":2})")).dump(), R"({"b":1,"a":2})");
 }
 

@@ -11,6 +11,7 @@ namespace tovren::shell {
 namespace {
 
 constexpr std::string_view kModulePrefix = "plugin:";
+constexpr std::string_view kNotFromOwnPage = "bridge message refused: it does not come from this window's own page";
 
 // Compares every byte, so the time taken tells nothing about how much of the key matched.
 bool sameKey(std::string_view given, std::string_view expected) {
@@ -42,9 +43,10 @@ std::string newRunKey() {
   return key;
 }
 
-std::variant<nlohmann::ordered_json, std::string> parseBridgeText(std::string_view text) {
+std::variant<nlohmann::ordered_json, std::string> parseBridgeText(std::optional<std::string_view> text) {
+  if (!text) return std::string(kNotFromOwnPage);
   try {
-    return nlohmann::ordered_json::parse(text);
+    return nlohmann::ordered_json::parse(*text);
   } catch (const nlohmann::ordered_json::parse_error& error) {
     // The parser names the surrogate rule it found broken; nothing else about a string escape does.
     if (std::string_view(error.what()).find("surrogate") != std::string_view::npos)
@@ -59,7 +61,7 @@ std::variant<BridgeCall, std::string> readBridgeMessage(const nlohmann::ordered_
   const auto key = message.find("key");
   if (runKey.empty() || key == message.end() || !key->is_string() ||
       !sameKey(key->get_ref<const std::string&>(), runKey))
-    return std::string("bridge message refused: it does not come from this window's own page");
+    return std::string(kNotFromOwnPage);
   const auto cmd = message.find("cmd");
   if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
     return std::string("invalid bridge message: missing command name");

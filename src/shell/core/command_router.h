@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,10 +19,11 @@ struct BridgeCall {
   nlohmann::ordered_json args;      // always an object
 };
 
-// The JSON text of a posted message, parsed; when it is no JSON, the refusal
-// text. JSON.stringify writes a lone surrogate as an escape that no UTF-8 text
-// can hold: such a message is refused rather than repaired.
-std::variant<nlohmann::ordered_json, std::string> parseBridgeText(std::string_view text);
+// A posted message parsed from its JSON text, or the refusal text. Our start
+// script posts text (nothing: some other value was posted, so it came from
+// elsewhere). JSON.stringify writes a lone surrogate as an escape that no UTF-8
+// text can hold: such a message is refused rather than repaired.
+std::variant<nlohmann::ordered_json, std::string> parseBridgeText(std::optional<std::string_view> text);
 
 // Reads a posted message. Only our start script knows `runKey`, so a message
 // without it comes from some other frame or page and is refused: the answer
