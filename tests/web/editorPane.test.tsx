@@ -545,6 +545,23 @@ describe('local history of the edited file', () => {
     expect(tabs()[0].dot).toBe(true);
   });
 
+  it('a restore keeps the current text first, even a save under 15 s after the newest snapshot', async () => {
+    const versions = () => JSON.parse(localStorage.getItem('tovren.hist:src/predict.ts')!).map((s: { content: string }) => s.content);
+    await typeAtEnd('// at 0 s');
+    await wait(600);
+    const first = text();
+    await wait(9_400);
+    await typeAtEnd('// at 10 s');
+    await wait(600);
+    const current = text();
+    expect(versions()).toEqual([first]);
+    await wait(9_400);
+    await openHistory();
+    await step(() => host.querySelector<HTMLElement>('.tv-history-restore')?.click());
+    expect(text()).toBe(first);
+    expect(versions()).toEqual([first, current]);
+  });
+
   it('shows the new file\'s versions when the active file changes while it is open', async () => {
     localStorage.setItem('tovren.hist:src/model.ts', JSON.stringify([{ ts: 0, content: 'class Model {}', size: 14 }]));
     await openHistory();

@@ -6,6 +6,7 @@ import { saveFileAs, type FileRecord } from '../shell/files';
 import { displayName } from '../shell/paths';
 import { moveToSavedFile } from '../shell/renameFile';
 import { activePath, currentEditor, getFileRecord, storeFileRecord } from '../shell/store';
+import { keepSnapshot } from '../vcs/localStore';
 import { markClean } from './dirtyMarks';
 import { flushEditorSave } from './useFileEditor';
 
@@ -62,12 +63,16 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
 
 /**
  * Replaces the active file's text in one edit, so it is marked unsaved, and saves it at once.
- * The file of a view-only session is refused: its text is the room's, not this user's to change;
- * so is an editor that takes no edits while its session waits for the room's text.
+ * The text it replaces is kept as a version first: a save under 15 s after the newest version
+ * recorded none, so nothing else may hold it. The file of a view-only session is refused: its
+ * text is the room's, not this user's to change; so is an editor that takes no edits while its
+ * session waits for the room's text.
  */
 export function restoreVersion(text: string): void {
+  const path = activePath.peek();
   const editor = currentEditor.peek();
-  if (isReadOnlySessionFile(activePath.peek()) || editor?.state.readOnly) return;
+  if (isReadOnlySessionFile(path) || editor?.state.readOnly) return;
+  keepSnapshot(path, editor ? editor.state.doc.toString() : contentOf(path));
   editor?.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
-  persistFile(activePath.peek(), text);
+  persistFile(path, text);
 }
