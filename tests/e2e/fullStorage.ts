@@ -59,3 +59,20 @@ export function fillStorageWithHistory(key: string): FilledHistory {
 export function historyTimes(key: string): number[] {
   return (JSON.parse(localStorage.getItem(key) ?? '[]') as { ts: number }[]).map((s) => s.ts);
 }
+
+/** Stores `count` small snapshots under each key, days old; runs inside the page. */
+export function storeHistories([keys, count]: [string[], number]): void {
+  const start = Date.now() - 3 * 86_400_000;
+  for (const key of keys) {
+    const list = Array.from({ length: count }, (_, i) => {
+      const content = `${key} version ${i}\n`;
+      return { ts: start + i * 20_000, content, size: content.length };
+    });
+    localStorage.setItem(key, JSON.stringify(list));
+  }
+}
+
+/** The stored text under each key, null where there is none; runs inside the page. */
+export function storedTexts(keys: string[]): (string | null)[] {
+  return keys.map((key) => localStorage.getItem(key));
+}

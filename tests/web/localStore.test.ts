@@ -123,6 +123,37 @@ describe('snapshot rules', () => {
   });
 });
 
+describe('another tab writing the same storage', () => {
+  const otherTab = (key: string | null, write: () => void) => {
+    write();
+    window.dispatchEvent(new StorageEvent('storage', { key }));
+  };
+
+  it.each<[string, string | null, () => void]>([
+    ['a newer snapshot of the file', 'tovren.hist:a.ts', () => storage.setItem('tovren.hist:a.ts', JSON.stringify([snapshot(T0, 'one'), snapshot(T0 + 16_000, 'two')]))],
+    ['a cleared storage and the file saved anew', null, () => {
+      storage.clear();
+      storage.setItem('tovren.hist:a.ts', JSON.stringify([snapshot(T0 + 16_000, 'two')]));
+    }],
+  ])('%s decides the next save here', (_, key, write) => {
+    recordSnapshot('a.ts', 'one');
+    at(16_000);
+    otherTab(key, write);
+    at(40_000);
+    recordSnapshot('a.ts', 'two');
+    expect(contents('a.ts').at(-1)).toBe('two');
+    expect(contents('a.ts').filter((text) => text === 'two')).toHaveLength(1);
+  });
+
+  it('a history cleared there starts anew at the next save here', () => {
+    recordSnapshot('a.ts', 'one');
+    otherTab('tovren.hist:a.ts', () => storage.removeItem('tovren.hist:a.ts'));
+    at(1000);
+    recordSnapshot('a.ts', 'two');
+    expect(readSnapshots('a.ts')).toEqual([snapshot(T0 + 1000, 'two')]);
+  });
+});
+
 describe('stored histories that are not lists of snapshots', () => {
   it.each([
     ['text that is not JSON', '{not json', []],
@@ -208,6 +239,40 @@ describe('a full storage', () => {
     writeBufferCache('a.ts', 'old');
     writeBufferCache('a.ts', 'n'.repeat(200));
     expect(readBufferCache('a.ts')).toBe('old');
+  });
+
+  describe('a write that fits not even with every history gone changes nothing', () => {
+    const FILES = ['a.ts', 'b.ts', 'c.ts'];
+    let before: Map<string, string | null>;
+
+    /** Three files with four snapshots each, the storage full but for `spare` characters. */
+    function fillThree(spare: number): void {
+      const lists = FILES.map((file) => [file, JSON.stringify(big(4, 100))] as const);
+      const used = lists.reduce((sum, [file, json]) => sum + `tovren.hist:${file}`.length + json.length, 0);
+      useStorage(new MemoryStorage(false, used + spare));
+      for (const [file, json] of lists) storage.setItem(`tovren.hist:${file}`, json);
+      before = new Map(FILES.map((file) => [file, storage.getItem(`tovren.hist:${file}`)]));
+    }
+    const histories = () => new Map(FILES.map((file) => [file, storage.getItem(`tovren.hist:${file}`)]));
+
+    it.each<[string, () => void]>([
+      ['the buffer cache of a text larger than the storage', () => writeBufferCache('new.ts', 'n'.repeat(3000))],
+      // Each other history is larger than the new one, so each gives up its oldest, and still it does not fit.
+      ['a snapshot larger than what the others can free', () => recordSnapshot('new.ts', 'n'.repeat(430))],
+    ])('%s: every history stays as it was stored', (_, write) => {
+      fillThree(10);
+      write();
+      expect(histories()).toEqual(before);
+      expect(storage.getItem('tovren.buf:new.ts')).toBeNull();
+      expect(storage.getItem('tovren.hist:new.ts')).toBeNull();
+    });
+
+    it('the time of the last save gives up no snapshot to fit', () => {
+      fillThree(0);
+      markLastSynced(1234);
+      expect(histories()).toEqual(before);
+      expect(storage.getItem('tovren.lastSynced')).toBeNull();
+    });
   });
 });
 

@@ -51,17 +51,60 @@ function readItem(key: string): string | null {
   }
 }
 
+/** Stores a value as it is, making no room; false when it was not stored. */
+function storeItem(key: string, value: string): boolean {
+  try {
+    localStorage.setItem(key, value);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The newest stored snapshot of each path this page has read or written (null: none), so that a
+ * save which the newest one decides reads and parses nothing. It describes one storage object:
+ * another tab's writes drop their entries, and another object drops them all.
+ */
+const newestSnapshots = new Map<string, VersionSnapshot | null>();
+let newestOf: Storage | null = null;
+
+function newestCache(): Map<string, VersionSnapshot | null> {
+  let current: Storage | null = null;
+  try {
+    current = localStorage;
+  } catch {
+    // A storage that cannot be reached has nothing to remember.
+  }
+  if (current !== newestOf) {
+    newestSnapshots.clear();
+    newestOf = current;
+  }
+  return newestSnapshots;
+}
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('storage', (event) => {
+    if (event.key === null) newestSnapshots.clear();
+    else if (event.key.startsWith(HISTORY_PREFIX)) newestSnapshots.delete(event.key.slice(HISTORY_PREFIX.length));
+  });
+}
+
 interface StoredHistory {
   key: string;
   list: VersionSnapshot[];
   /** Stored length of the list's JSON. */
   size: number;
+  /** The list's JSON as it was stored before any snapshot was given up. */
+  stored: string;
+  changed: boolean;
 }
 
 /**
  * The histories that may give up snapshots when the storage is full, read once per full write:
  * the oldest snapshot of the largest one goes first, so one big file pays for its own history
- * before the small ones lose theirs.
+ * before the small ones lose theirs. What they give up is given up for good only once the write
+ * they make room for has landed; `restore` puts them back as they were stored.
  */
 class Histories {
   private readonly entries: StoredHistory[] = [];
@@ -71,9 +114,9 @@ class Histories {
       for (let i = 0; i < localStorage.length; i++) {
         const key = localStorage.key(i);
         if (key === null || key === exceptKey || !key.startsWith(HISTORY_PREFIX)) continue;
-        const raw = localStorage.getItem(key) ?? '';
-        const list = parseSnapshots(raw);
-        if (list.length > 0) this.entries.push({ key, list, size: raw.length });
+        const stored = localStorage.getItem(key) ?? '';
+        const list = parseSnapshots(stored);
+        if (list.length > 0) this.entries.push({ key, list, size: stored.length, stored, changed: false });
       }
     } catch {
       // Whatever was read so far is all there is to free.
@@ -90,6 +133,8 @@ class Histories {
 
   dropOldest(entry: StoredHistory): void {
     entry.list = entry.list.slice(1);
+    entry.changed = true;
+    newestCache().delete(entry.key.slice(HISTORY_PREFIX.length));
     try {
       if (entry.list.length === 0) {
         localStorage.removeItem(entry.key);
@@ -105,9 +150,17 @@ class Histories {
       entry.list = [];
     }
   }
+
+  /** The write did not fit even so: every history it shortened is stored again as it was. */
+  restore(): void {
+    for (const entry of this.entries) if (entry.changed) storeItem(entry.key, entry.stored);
+  }
 }
 
-/** Stores a value; a full storage gives up snapshots, largest history first, until it fits. */
+/**
+ * Stores a value; a full storage gives up snapshots, largest history first, until it fits. When
+ * it fits not even with every history gone, every history is put back: a failed write changes nothing.
+ */
 function writeItem(key: string, value: string): void {
   let histories: Histories | undefined;
   for (;;) {
@@ -115,13 +168,14 @@ function writeItem(key: string, value: string): void {
       localStorage.setItem(key, value);
       return;
     } catch (error) {
-      if (!isQuotaError(error)) return;
+      if (!isQuotaError(error)) break;
       histories ??= new Histories();
       const largest = histories.largest();
-      if (!largest) return;
+      if (!largest) break;
       histories.dropOldest(largest);
     }
   }
+  histories?.restore();
 }
 
 export function readBufferCache(path: string): string | null {
@@ -146,8 +200,9 @@ export function cachedPaths(): string[] {
   return paths;
 }
 
+/** Gives up no snapshot: a time is not worth a version of any file. */
 export function markLastSynced(time: number = Date.now()): void {
-  writeItem(LAST_SYNCED_KEY, String(time));
+  storeItem(LAST_SYNCED_KEY, String(time));
 }
 
 /** The time of the last local save; null when none is stored or storage cannot be read. */
@@ -159,13 +214,15 @@ export function readLastSynced(): number | null {
 
 /** The stored snapshots of a file, oldest first. */
 export function readSnapshots(path: string): VersionSnapshot[] {
-  return parseSnapshots(readItem(HISTORY_PREFIX + path));
+  const list = parseSnapshots(readItem(HISTORY_PREFIX + path));
+  newestCache().set(path, list.at(-1) ?? null);
+  return list;
 }
 
 /**
- * Stores the list as the file's history. When the storage is full, the list itself counts
- * among the histories that give up their oldest snapshots; its newest one is never given up
- * for the others, and when it alone cannot fit the stored list stays as it was.
+ * Stores the list as the file's history. When the storage is full, the list itself counts among
+ * the histories that give up their oldest snapshots; its newest one is never given up for the
+ * others, and when it alone cannot fit, every list stays as it was stored.
  */
 export function writeSnapshots(path: string, list: readonly VersionSnapshot[]): void {
   const key = HISTORY_PREFIX + path;
@@ -175,16 +232,18 @@ export function writeSnapshots(path: string, list: readonly VersionSnapshot[]): 
     const json = JSON.stringify(own);
     try {
       localStorage.setItem(key, json);
+      newestCache().set(path, own.at(-1) ?? null);
       return;
     } catch (error) {
-      if (!isQuotaError(error)) return;
+      if (!isQuotaError(error)) break;
       others ??= new Histories(key);
       const other = others.largest();
       if (other && other.size > json.length) others.dropOldest(other);
       else if (own.length > 1) own = own.slice(1);
-      else return;
+      else break;
     }
   }
+  others?.restore();
 }
 
 /**
@@ -204,11 +263,17 @@ export function keepSnapshot(path: string, content: string): void {
   appendSnapshot(path, content, false);
 }
 
+// Only a snapshot that is kept reads the whole list: the newest one alone decides the rest.
 function appendSnapshot(path: string, content: string, spaced: boolean): void {
-  const list = readSnapshots(path);
-  const newest = list.at(-1);
+  let list: VersionSnapshot[] | undefined;
+  let newest = newestCache().get(path);
+  if (newest === undefined) {
+    list = readSnapshots(path);
+    newest = list.at(-1) ?? null;
+  }
   const now = Date.now();
   if (newest && (newest.content === content || (spaced && now - newest.ts < SNAPSHOT_MIN_INTERVAL_MS))) return;
+  list ??= readSnapshots(path);
   list.push({ ts: now, content, size: content.length });
   writeSnapshots(path, list.slice(-MAX_SNAPSHOTS));
 }
@@ -220,6 +285,7 @@ export function listVersions(path: string): VersionSnapshot[] {
 
 /** Forgets the file's history; its buffer cache stays. */
 export function clearVersions(path: string): void {
+  newestCache().delete(path);
   try {
     localStorage.removeItem(HISTORY_PREFIX + path);
   } catch {
