@@ -61,7 +61,7 @@ export function historyTimes(key: string): number[] {
 }
 
 /** Stores `count` small snapshots under each key, days old; runs inside the page. */
-export function storeHistories([keys, count]: [string[], number]): void {
+export function storeHistories({ keys, count }: { keys: string[]; count: number }): void {
   const start = Date.now() - 3 * 86_400_000;
   for (const key of keys) {
     const list = Array.from({ length: count }, (_, i) => {

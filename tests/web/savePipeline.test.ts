@@ -154,7 +154,27 @@ describe('the outcome of the newest cloud save', () => {
     expect(await saveOnce()).toBe(false);
   });
 
-  it('a save dropped before it was sent leaves the outcome as it was', async () => {
+  it('is kept per path: a later good save of another file leaves a failed one failed', async () => {
+    service.override('PUT', '/api/files', { status: 503 });
+    expect(await saveOnce('a.ts')).toBe(true);
+    service.clearOverrides();
+    expect(await saveOnce('b.ts')).toBe(true);
+    expect(await saveOnce('a.ts')).toBe(false);
+  });
+
+  it.each<[string, () => void, boolean]>([
+    ['closed', () => store.closePath('a.ts'), false],
+    ['renamed', () => store.renamePath('a.ts', 'c.ts'), true],
+  ])('of a path that is %s goes with it', async (_label, change, stillFailed) => {
+    service.override('PUT', '/api/files', { status: 503 });
+    expect(await saveOnce('a.ts')).toBe(true);
+    service.clearOverrides();
+    change();
+    expect(cloud.cloudSaveFailed.value).toBe(stillFailed);
+    expect(await saveOnce('c.ts')).toBe(false);
+  });
+
+  it('an answer for a path closed meanwhile and a save dropped before it was sent leave the outcome as it was', async () => {
     service.override('PUT', '/api/files', { status: 503 });
     expect(await saveOnce()).toBe(true);
     service.clearOverrides();
@@ -166,7 +186,7 @@ describe('the outcome of the newest cloud save', () => {
     store.closePath('b.ts');
     held[0].release();
     await cloud.cloudSavesSettled();
-    expect([putTexts(), cloud.cloudSaveFailed.value]).toEqual([['text', '1'], false]);
+    expect([putTexts(), cloud.cloudSaveFailed.value]).toEqual([['text', '1'], true]);
   });
 });
 

@@ -241,24 +241,28 @@ describe('the panel in each state', () => {
     expect([card().textContent, card().classList.contains('tv-sync-accent')]).toEqual(['✓ synced · just now', true]);
   });
 
-  it('an older save failing after a newer one was taken leaves the card synced', async () => {
+  it('with two files, one failing, stays on this device only until that file is saved', async () => {
     await open(USER);
     const saveOf = (path: string) => (r: Request) => r.method === 'PUT' && JSON.parse(r.body).path === path;
     const card = () => statuses()[0];
-    service.override('PUT', '/api/files', { status: 503 });
-    await step(async () => {
-      app.pipeline.persistFile('first.md', 'x');
-      await app.cloud.cloudSavesSettled();
-    });
-    service.clearOverrides();
-    expect(card()).toBe('✕ saved on this device only');
     const held = hold(saveOf('late.md'), { status: 503 });
     await step(() => app.pipeline.persistFile('late.md', 'a'));
     await vi.waitFor(() => expect(held).toHaveLength(1), { timeout: 10_000 });
     await step(() => app.pipeline.persistFile('quick.md', 'b'));
-    await vi.waitFor(() => expect(app.cloud.cloudSaveFailed.value).toBe(false), { timeout: 10_000 });
+    await vi.waitFor(() => expect(service.account(token).files.get('quick.md')?.content).toBe('b'), { timeout: 10_000 });
     held[0]!();
     await step(() => app.cloud.cloudSavesSettled());
+    expect(card()).toBe('✕ saved on this device only');
+    await step(async () => {
+      app.pipeline.persistFile('quick.md', 'c');
+      await app.cloud.cloudSavesSettled();
+    });
+    expect(card()).toBe('✕ saved on this device only');
+    service.setAnswerHook(undefined);
+    await step(async () => {
+      app.pipeline.persistFile('late.md', 'd');
+      await app.cloud.cloudSavesSettled();
+    });
     expect(card()).toBe('✓ synced · just now');
   });
 

@@ -1,5 +1,5 @@
 // The card of the service's workspace store. The age of the last local save moves on by itself;
-// while the newest cloud save failed, the card says where the text really is.
+// while the newest cloud save of any file failed, the card says where the text really is.
 import { useEffect, useState } from 'preact/hooks';
 import { readLastSynced } from '../vcs/localStore';
 import { cloudSaveFailed } from './cloudFiles';

@@ -1,5 +1,5 @@
 // Client of the hosted service's file store: the cloud copy of every file the editor saves.
-import { signal } from '@preact/signals';
+import { computed, signal } from '@preact/signals';
 import { apiFetch, markSessionLost, signedOutInShell } from './service';
 import { createWriteQueue } from './writeQueue';
 
@@ -57,23 +57,52 @@ export async function putCloudFile(path: string, content: string, language: stri
   return response?.ok === true;
 }
 
+/** The paths whose newest answered cloud save failed, and the order of that save for each path. */
+const failedPaths = signal<ReadonlySet<string>>(new Set());
+const newestAnswered = new Map<string, number>();
+
 /**
- * Whether the newest cloud save that has been answered failed, so the Sync panel never calls a
- * text synced that only this device holds. A save still under way leaves the last outcome shown.
+ * Whether the newest answered cloud save of any path the workspace holds failed, so the Sync
+ * panel never calls a text synced that only this device holds. A save still under way leaves
+ * its path's last outcome shown.
  */
-export const cloudSaveFailed = signal(false);
+export const cloudSaveFailed = computed(() => failedPaths.value.size > 0);
+
+function setFailed(path: string, failed: boolean): void {
+  if (failedPaths.value.has(path) === failed) return;
+  const next = new Set(failedPaths.value);
+  if (failed) next.add(path);
+  else next.delete(path);
+  failedPaths.value = next;
+}
 
 let savesSent = 0;
-let newestAnswered = 0;
 
-async function sendCloudSave(path: string, text: string, language: string): Promise<void> {
+async function sendCloudSave(path: string, text: string, language: string, stillWanted: () => boolean): Promise<void> {
   savesSent += 1;
   const order = savesSent;
   const taken = await putCloudFile(path, text, language);
-  // An older save answering late says nothing about the newer one.
-  if (order < newestAnswered) return;
-  newestAnswered = order;
-  cloudSaveFailed.value = !taken;
+  // An older save answering late says nothing about the newer one, and a path closed or renamed
+  // meanwhile has no outcome to show.
+  if (order < (newestAnswered.get(path) ?? 0) || !stillWanted()) return;
+  newestAnswered.set(path, order);
+  setFailed(path, !taken);
+}
+
+/** The workspace let go of the path (closed or deleted): its saves' outcome goes with it. */
+export function forgetCloudSaveOutcome(path: string): void {
+  newestAnswered.delete(path);
+  setFailed(path, false);
+}
+
+/** The path was renamed: its saves' outcome is the new path's. */
+export function moveCloudSaveOutcome(oldPath: string, newPath: string): void {
+  const order = newestAnswered.get(oldPath);
+  const failed = failedPaths.value.has(oldPath);
+  forgetCloudSaveOutcome(oldPath);
+  if (order === undefined) return;
+  newestAnswered.set(newPath, order);
+  setFailed(newPath, failed);
 }
 
 const cloudSaves = createWriteQueue();
@@ -83,7 +112,7 @@ const cloudSaves = createWriteQueue();
  * (the path was closed, deleted or renamed) is dropped, so it cannot bring the file back.
  */
 export function queueCloudSave(path: string, text: string, language: string, stillWanted: () => boolean): void {
-  cloudSaves.enqueue(path, () => (stillWanted() ? sendCloudSave(path, text, language) : null));
+  cloudSaves.enqueue(path, () => (stillWanted() ? sendCloudSave(path, text, language, stillWanted) : null));
 }
 
 /** The page is going away (true), or came back from the browser's page cache (false). */

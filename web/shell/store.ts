@@ -3,6 +3,7 @@
 // readers of the signal see the change.
 import type { EditorView } from '@codemirror/view';
 import { batch, signal } from '@preact/signals';
+import { forgetCloudSaveOutcome, moveCloudSaveOutcome } from '../account/cloudFiles';
 import type { LanguageId } from '../editor/languages';
 import { closeRepository, openRepository } from '../vcs/git';
 import { demoFilePaths, shownSamplePath } from './demoTree';
@@ -299,6 +300,7 @@ export function renamePath(oldPath: string, newPath: string): void {
       };
     }
     if (activePath.value === oldPath) activePath.value = newPath;
+    moveCloudSaveOutcome(oldPath, newPath);
   });
 }
 
@@ -341,6 +343,7 @@ export function closePath(path: string): void {
       const next = index >= 0 && index < remaining.length ? remaining[index] : remaining[remaining.length - 1];
       activePath.value = next.path;
     }
+    forgetCloudSaveOutcome(path);
   });
 }
 

@@ -37,7 +37,7 @@ describe('a save larger than the whole storage', () => {
   const OWN = ['tovren.buf:src/predict.ts', 'tovren.hist:src/predict.ts'];
 
   it('leaves every history and the file\'s own entries as they were', { timeout: 180_000 }, async () => {
-    await page().evaluate(storeHistories, [HISTORIES, 4]);
+    await page().evaluate(storeHistories, { keys: HISTORIES, count: 4 });
     await page().reload();
     await page().waitForSelector('[data-road="main"] .cm-content');
     const before = await page().evaluate(storedTexts, HISTORIES);
