@@ -3,7 +3,7 @@
 import { signal } from '@preact/signals';
 import { isWeb } from '../shell/platform';
 import { cloudSavesSettled } from './cloudFiles';
-import { reloadPulledFiles } from './pulledFiles';
+import { noteHeldTexts, reloadPulledFiles } from './pulledFiles';
 import { apiFetch, isJsonObject, jsonRequest, markSessionLost, signedOutInShell } from './service';
 
 export interface GitHubRepoRef {
@@ -132,13 +132,14 @@ export async function pushToGitHub(): Promise<GitHubResult> {
 }
 
 /**
- * Asks nothing: its callers ask. After a pull, the files this page holds take the pulled text, so
- * their next save cannot send the old text back.
+ * Asks nothing: its callers ask, and their yes covers the texts of this moment. After a pull, the
+ * files this page holds take the pulled text, so their next save cannot send the old text back.
  */
 export async function pullFromGitHub(): Promise<GitHubResult> {
+  const noted = noteHeldTexts();
   await cloudSavesSettled();
   const result = await githubChange('pull', { method: 'POST' }, 'count', 'Pull failed');
-  if (result.ok) await reloadPulledFiles();
+  if (result.ok) await reloadPulledFiles(noted);
   return result;
 }
 
