@@ -130,7 +130,11 @@ describe('another tab writing the same storage', () => {
   };
 
   it.each<[string, string | null, () => void]>([
-    ['a newer snapshot of the file', 'tovren.hist:a.ts', () => storage.setItem('tovren.hist:a.ts', JSON.stringify([snapshot(T0, 'one'), snapshot(T0 + 16_000, 'two')]))],
+    [
+      'a newer snapshot of the file',
+      'tovren.hist:a.ts',
+      () => storage.setItem('tovren.hist:a.ts', JSON.stringify([snapshot(T0, 'one'), snapshot(T0 + 16_000, 'two')])),
+    ],
     ['a cleared storage and the file saved anew', null, () => {
       storage.clear();
       storage.setItem('tovren.hist:a.ts', JSON.stringify([snapshot(T0 + 16_000, 'two')]));
@@ -151,6 +155,35 @@ describe('another tab writing the same storage', () => {
     at(1000);
     recordSnapshot('a.ts', 'two');
     expect(readSnapshots('a.ts')).toEqual([snapshot(T0 + 1000, 'two')]);
+  });
+});
+
+describe('a kept snapshot added to the stored text', () => {
+  const tricky = (i: number) => `v${i} ,{"ts":${i},"content":"x"}] \\"}, {"ts":`;
+  const full = (make: (i: number) => string) => Array.from({ length: 30 }, (_, i) => snapshot(i * 20_000, make(i)));
+  const spaced = (list: VersionSnapshot[]) => JSON.stringify(list, null, 2);
+  const reordered = (list: VersionSnapshot[]) => JSON.stringify(list.map(({ ts, content, size }) => ({ content, size, ts })));
+
+  it.each<[string, VersionSnapshot[], (list: VersionSnapshot[]) => string]>([
+    ['texts that look like the list itself', full(tricky), (list) => JSON.stringify(list)],
+    ['a list written with white space', full((i) => `s${i}`), spaced],
+    ['elements with their fields in another order', full((i) => `o${i}`), reordered],
+  ])('of %s drops the oldest at the 31st and keeps every other text whole', (_, list, write) => {
+    storage.setItem('tovren.hist:a.ts', write(list));
+    at(1_000_000);
+    recordSnapshot('a.ts', tricky(99));
+    expect(contents('a.ts')).toEqual([...list.slice(1).map((s) => s.content), tricky(99)]);
+    at(1_100_000);
+    recordSnapshot('a.ts', 'next');
+    expect(contents('a.ts')).toEqual([...list.slice(2).map((s) => s.content), tricky(99), 'next']);
+  });
+
+  it('reads the stored list again when it changed without this page writing it', () => {
+    recordSnapshot('a.ts', 'one');
+    storage.setItem('tovren.hist:a.ts', JSON.stringify([snapshot(T0, 'one'), snapshot(T0 + 1, 'written elsewhere')]));
+    at(20_000);
+    recordSnapshot('a.ts', 'two');
+    expect(contents('a.ts')).toEqual(['one', 'written elsewhere', 'two']);
   });
 });
 

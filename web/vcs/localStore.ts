@@ -2,6 +2,8 @@
 // the time of the last local save, and each file's short history of full-text snapshots.
 // Nothing here throws: a storage that fails reads as empty and refuses writes silently.
 
+import { appendedList, parseHistory, parseSnapshots, pendingList, type PendingList } from './historyText';
+
 const BUFFER_PREFIX = 'tovren.buf:';
 const HISTORY_PREFIX = 'tovren.hist:';
 const LAST_SYNCED_KEY = 'tovren.lastSynced';
@@ -25,24 +27,6 @@ function isQuotaError(error: unknown): boolean {
   );
 }
 
-function isSnapshot(value: unknown): value is VersionSnapshot {
-  if (typeof value !== 'object' || value === null) return false;
-  const { ts, content, size } = value as Record<string, unknown>;
-  return Number.isFinite(ts) && typeof content === 'string' && typeof size === 'number';
-}
-
-// Stored lists come from earlier builds, other tabs or hand edits: an element that is not a
-// snapshot would break every later save of the file, so it is left out.
-function parseSnapshots(raw: string | null): VersionSnapshot[] {
-  if (!raw) return [];
-  try {
-    const parsed: unknown = JSON.parse(raw);
-    return Array.isArray(parsed) ? parsed.filter(isSnapshot) : [];
-  } catch {
-    return [];
-  }
-}
-
 function readItem(key: string): string | null {
   try {
     return localStorage.getItem(key);
@@ -61,32 +45,40 @@ function storeItem(key: string, value: string): boolean {
   }
 }
 
-/**
- * The newest stored snapshot of each path this page has read or written (null: none), so that a
- * save which the newest one decides reads and parses nothing. It describes one storage object:
- * another tab's writes drop their entries, and another object drops them all.
- */
-const newestSnapshots = new Map<string, VersionSnapshot | null>();
-let newestOf: Storage | null = null;
+/** What this page knows of a file's stored history since it last read or wrote it. */
+interface KnownHistory {
+  newest: VersionSnapshot | null;
+  /** The stored text's length and number of snapshots, while it holds snapshots alone; else null. */
+  stored: { length: number; count: number } | null;
+}
 
-function newestCache(): Map<string, VersionSnapshot | null> {
+/**
+ * The known history of each path, so that a save which the newest snapshot decides reads and
+ * parses nothing, and a kept snapshot is added to the stored text without parsing or writing
+ * out the older ones again. It describes one storage object: another tab's writes drop their
+ * entries, and another object drops them all.
+ */
+const knownHistories = new Map<string, KnownHistory>();
+let knownOf: Storage | null = null;
+
+function knownCache(): Map<string, KnownHistory> {
   let current: Storage | null = null;
   try {
     current = localStorage;
   } catch {
     // A storage that cannot be reached has nothing to remember.
   }
-  if (current !== newestOf) {
-    newestSnapshots.clear();
-    newestOf = current;
+  if (current !== knownOf) {
+    knownHistories.clear();
+    knownOf = current;
   }
-  return newestSnapshots;
+  return knownHistories;
 }
 
 if (typeof window !== 'undefined') {
   window.addEventListener('storage', (event) => {
-    if (event.key === null) newestSnapshots.clear();
-    else if (event.key.startsWith(HISTORY_PREFIX)) newestSnapshots.delete(event.key.slice(HISTORY_PREFIX.length));
+    if (event.key === null) knownHistories.clear();
+    else if (event.key.startsWith(HISTORY_PREFIX)) knownHistories.delete(event.key.slice(HISTORY_PREFIX.length));
   });
 }
 
@@ -134,7 +126,7 @@ class Histories {
   dropOldest(entry: StoredHistory): void {
     entry.list = entry.list.slice(1);
     entry.changed = true;
-    newestCache().delete(entry.key.slice(HISTORY_PREFIX.length));
+    knownCache().delete(entry.key.slice(HISTORY_PREFIX.length));
     try {
       if (entry.list.length === 0) {
         localStorage.removeItem(entry.key);
@@ -214,9 +206,24 @@ export function readLastSynced(): number | null {
 
 /** The stored snapshots of a file, oldest first. */
 export function readSnapshots(path: string): VersionSnapshot[] {
-  const list = parseSnapshots(readItem(HISTORY_PREFIX + path));
-  newestCache().set(path, list.at(-1) ?? null);
+  const raw = readItem(HISTORY_PREFIX + path);
+  const { list, whole } = parseHistory(raw);
+  knownCache().set(path, {
+    newest: list.at(-1) ?? null,
+    stored: whole ? { length: raw?.length ?? 0, count: list.length } : null,
+  });
   return list;
+}
+
+/**
+ * The stored history with one more snapshot, built from the stored text; null when that text is
+ * not the one this page knows, which only a full read can tell apart.
+ */
+function appendedText(path: string, snapshot: VersionSnapshot): PendingList | null {
+  const stored = knownCache().get(path)?.stored;
+  const raw = readItem(HISTORY_PREFIX + path) ?? '';
+  if (!stored || raw.length !== stored.length) return null;
+  return appendedList(raw, stored.count, snapshot, MAX_SNAPSHOTS);
 }
 
 /**
@@ -225,21 +232,25 @@ export function readSnapshots(path: string): VersionSnapshot[] {
  * others, and when it alone cannot fit, every list stays as it was stored.
  */
 export function writeSnapshots(path: string, list: readonly VersionSnapshot[]): void {
+  storeHistory(path, pendingList(list));
+}
+
+/** `writeSnapshots` of a list as it is about to be stored. */
+function storeHistory(path: string, list: PendingList): void {
   const key = HISTORY_PREFIX + path;
   let own = list;
   let others: Histories | undefined;
   for (;;) {
-    const json = JSON.stringify(own);
     try {
-      localStorage.setItem(key, json);
-      newestCache().set(path, own.at(-1) ?? null);
+      localStorage.setItem(key, own.json);
+      knownCache().set(path, { newest: own.newest, stored: { length: own.json.length, count: own.count } });
       return;
     } catch (error) {
       if (!isQuotaError(error)) break;
       others ??= new Histories(key);
       const other = others.largest();
-      if (other && other.size > json.length) others.dropOldest(other);
-      else if (own.length > 1) own = own.slice(1);
+      if (other && other.size > own.json.length) others.dropOldest(other);
+      else if (own.count > 1) own = own.withoutOldest();
       else break;
     }
   }
@@ -263,19 +274,14 @@ export function keepSnapshot(path: string, content: string): void {
   appendSnapshot(path, content, false);
 }
 
-// Only a snapshot that is kept reads the whole list: the newest one alone decides the rest.
+// The newest snapshot alone decides; only a kept one touches the stored text.
 function appendSnapshot(path: string, content: string, spaced: boolean): void {
-  let list: VersionSnapshot[] | undefined;
-  let newest = newestCache().get(path);
-  if (newest === undefined) {
-    list = readSnapshots(path);
-    newest = list.at(-1) ?? null;
-  }
+  const known = knownCache().get(path);
+  const newest = known ? known.newest : readSnapshots(path).at(-1);
   const now = Date.now();
   if (newest && (newest.content === content || (spaced && now - newest.ts < SNAPSHOT_MIN_INTERVAL_MS))) return;
-  list ??= readSnapshots(path);
-  list.push({ ts: now, content, size: content.length });
-  writeSnapshots(path, list.slice(-MAX_SNAPSHOTS));
+  const snapshot: VersionSnapshot = { ts: now, content, size: content.length };
+  storeHistory(path, appendedText(path, snapshot) ?? pendingList([...readSnapshots(path), snapshot].slice(-MAX_SNAPSHOTS)));
 }
 
 /** The file's snapshots, newest first. */
@@ -285,7 +291,7 @@ export function listVersions(path: string): VersionSnapshot[] {
 
 /** Forgets the file's history; its buffer cache stays. */
 export function clearVersions(path: string): void {
-  newestCache().delete(path);
+  knownCache().delete(path);
   try {
     localStorage.removeItem(HISTORY_PREFIX + path);
   } catch {
