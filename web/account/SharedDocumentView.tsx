@@ -1,5 +1,7 @@
 // The live, read-only document of an open share link: a header with the file's name and a way
 // to sign in, and the text as it arrives, markdown rendered.
+import { useSignal } from '@preact/signals';
+import { useLayoutEffect } from 'preact/hooks';
 import { handleRenderedLinkClick } from '../editor/markdownLinks';
 import { markdownStyles } from '../editor/markdownStyles';
 import { useMarkdownPreview } from '../editor/useMarkdownPreview';
@@ -42,7 +44,11 @@ function SignInButton({ canEdit, onSignIn }: { canEdit: boolean; onSignIn: () =>
 }
 
 function DocumentBody({ text, isMarkdown }: { text: string; isMarkdown: boolean }) {
-  const rendered = useMarkdownPreview(text, isMarkdown, VIEWER_RENDER_DELAY_MS);
+  const source = useSignal(text);
+  useLayoutEffect(() => {
+    source.value = text;
+  }, [text]);
+  const rendered = useMarkdownPreview(source, isMarkdown, VIEWER_RENDER_DELAY_MS);
   if (text === '') {
     return (
       <div style={{ height: '100%', display: 'flex', alignItems: 'center', justifyContent: 'center', font: `400 13.5px ${PROSE}`, color: 'var(--dim)' }}>

@@ -4,7 +4,8 @@
 // use, so a first screen without them does not wait for them; the palette and the markdown
 // toolbar are fetched as soon as that screen has painted.
 import { Text } from '@codemirror/state';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useComputed, useSignal, type ReadonlySignal } from '@preact/signals';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ShareControl } from '../account/ShareControl';
 import { SearchIcon } from '../shell/icons';
 import { lazyComponent, preloadWhenIdle } from '../shell/lazyComponent';
@@ -70,6 +71,12 @@ function OpenPalette() {
   return <CommandPalette onClose={() => (paletteOpen.value = false)} />;
 }
 
+/** Redrawn only when the lines it shows change, so typing further down does not touch it. */
+function PaneSilhouette({ content }: { content: ReadonlySignal<Text> }) {
+  const lines = useComputed(() => silhouetteText(content.value));
+  return <CodeSilhouette doc={lines.value} />;
+}
+
 /** Opens the history popover when the palette asks for it. */
 function useHistoryRequest(open: () => void): void {
   const requested = versionHistoryRequest.value;
@@ -83,8 +90,12 @@ function useHistoryRequest(open: () => void): void {
 export function EditorPane() {
   const path = activePath.value;
   const host = useRef<HTMLDivElement>(null);
-  const [content, setContent] = useState(Text.empty);
-  const editor = useFileEditor(host, path, setContent);
+  // The text as the pane last saw it, read only by the preview and the silhouette: an edit renders
+  // neither the pane nor its tabs again.
+  const content = useSignal(Text.empty);
+  const editor = useFileEditor(host, path, (doc) => {
+    content.value = doc;
+  });
   useCollabBinding(editor, path);
   useLanguageHighlighting(editor);
   useSearchRequest(editor);
@@ -93,9 +104,6 @@ export function EditorPane() {
   const previewOn = isMarkdown && markdownMode.value === 'preview';
   const overlayPreview = previewOn && narrow.value;
   const previewHtml = useMarkdownPreview(content, previewOn);
-  // The same element while the lines it draws stay the same, so typing further down skips it.
-  const silhouetteLines = silhouetteText(content);
-  const silhouette = useMemo(() => <CodeSilhouette doc={silhouetteLines} />, [silhouetteLines]);
   const [historyOpen, setHistoryOpen] = useState(false);
   useHistoryRequest(() => setHistoryOpen(true));
 
@@ -146,7 +154,7 @@ export function EditorPane() {
           )}
         </div>
         {previewOn && !narrow.value && <MarkdownPreview html={previewHtml} overlay={false} />}
-        {!isMarkdown && !narrow.value && silhouette}
+        {!isMarkdown && !narrow.value && <PaneSilhouette content={content} />}
       </div>
       {paletteOpen.value && <OpenPalette />}
     </div>

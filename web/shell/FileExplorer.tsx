@@ -10,8 +10,9 @@ import { OpenTreeRow } from './explorer/OpenTreeRow';
 import './explorer/explorer.css';
 import { ChevronIcon, CloseIcon, FileIcon } from './icons';
 import { pickAndOpenFile, pickAndOpenFolder } from './pickAndOpen';
-import { buildTree, type TreeNode } from './paths';
-import { buffers, closeFolder, createdFolders, createFolder, newUntitledFile, openedFolder, toggleSidebar } from './store';
+import { openTree } from './openTree';
+import type { TreeNode } from './paths';
+import { closeFolder, createFolder, newUntitledFile, openedFolder, toggleSidebar } from './store';
 
 const nodeKey = (node: TreeNode) => `${node.kind}:${node.path}`;
 
@@ -45,9 +46,9 @@ function OpenedFolderSection() {
 
 export function FileExplorer() {
   const [namingFolder, setNamingFolder] = useState(false);
-  const openTree = buildTree(buffers.value.keys(), createdFolders.value);
+  const open = openTree.value;
   const sampleRoot = applyDemoEdits(getDemoTree()) as TreeNode;
-  const showOpen = openTree.length > 0 || namingFolder;
+  const showOpen = open.length > 0 || namingFolder;
   return (
     <aside class="tv-explorer" aria-label="Explorer">
       <div class="tv-explorer-head">
@@ -84,7 +85,7 @@ export function FileExplorer() {
                 />
               </div>
             )}
-            {openTree.map((node) => (
+            {open.map((node) => (
               <OpenTreeRow key={nodeKey(node)} node={node} depth={0} />
             ))}
           </section>

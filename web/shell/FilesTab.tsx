@@ -7,9 +7,10 @@ import { MobileFileRow } from './MobileFileRow';
 import { MobileSectionHeading } from './MobileSectionHeading';
 import { MobileTreeRow } from './MobileTreeRow';
 import { askNewFolder } from './newFolderPrompt';
-import { buildTree, displayName, type TreeNode } from './paths';
+import { openTree } from './openTree';
+import { displayName, type TreeNode } from './paths';
 import { NewFileIcon } from './phoneIcons';
-import { buffers, createdFolders, newUntitledFile, recentFiles } from './store';
+import { newUntitledFile, recentFiles } from './store';
 
 const SAMPLE_NAME = 'tovren-core';
 const ROW_INDENT = 16;
@@ -45,7 +46,7 @@ function RecentSection() {
 }
 
 function OpenSection() {
-  const tree = buildTree(buffers.value.keys(), createdFolders.value);
+  const tree = openTree.value;
   if (tree.length === 0) return null;
   return (
     <section aria-label="Open">

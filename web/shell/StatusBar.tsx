@@ -1,4 +1,5 @@
 // The thin bar under the editor: repository branch, where saves go, the caret and the language.
+import { computed } from '@preact/signals';
 import { githubReady } from '../account/github';
 import { CheckIcon } from './icons';
 import { LanguagePicker } from './LanguagePicker';
@@ -37,17 +38,21 @@ export function StorageTargets() {
   );
 }
 
-export function StatusBar() {
+// Passed as a signal, the caret's text is written into its text node on every caret move without
+// the bar rendering again.
+const caretText = computed(() => {
   const { ln, col } = cursorPosition.value;
+  return `Ln ${ln}, Col ${col}`;
+});
+
+export function StatusBar() {
   return (
     <footer class={`tv-status mono${coarsePointer ? ' tv-coarse' : ''}`}>
       <BranchIndicator />
       <span>0 ✕ 0 ⚠</span>
       <span class="tv-status-gap" />
       <StorageTargets />
-      <span class="tv-caret">
-        Ln {ln}, Col {col}
-      </span>
+      <span class="tv-caret">{caretText}</span>
       <LanguagePicker />
     </footer>
   );
