@@ -55,6 +55,29 @@ export function combinations(cases: MarkdownCase[], count: number, seed = 0x7a11
   });
 }
 
+// Markup that the HTML parser rearranges, unwrapped elements, dropped ones, and text the parser
+// reads otherwise than it is written.
+const SOUP = [
+  '<p>', '</p>', '<a href="x">', '</a>', '<a title="&#13;">', '<table>', '</table>', '<thead>', '<tbody>', '<tr>', '</tr>',
+  '<td>', '</td>', '<th>', '<caption>', '<col>', '<ul>', '</ul>', '<ol>', '<li>', '</li>', '<dl><dt>', '<dd>', '<h1>', '</h1>',
+  '<h2>', '<b>', '</b>', '<i>', '<em>', '</em>', '<strong>', '<code>', '<del>', '<s>', '<font>', '<nobr>', '<pre>', '</pre>',
+  '<listing>', '<blockquote>', '</blockquote>', '<hr>', '<br>', '<img src="a.png">', '<img src="javascript:x">', '<image>',
+  '<input type="checkbox">', '<input>', '<span>', '</span>', '<div>', '</div>', '<center>', '<form>', '</form>', '<button>',
+  '<select>', '<option>', '<textarea>', '</textarea>', '<template>', '</template>', '<svg><p>', '</svg>', '<math>',
+  '<noscript>', '<script>x</script>', '<style>s</style>', '<title>t</title>', '<!-- c -->', '<html>', '<head>', '<body>',
+  '<frameset>', '<plaintext>', 'text', ' ', ' \t', '\n', '\r', '&#13;', '&#0;', '\u00a0',
+];
+
+/** Seeded runs of parser-rearranged markup, the same on every run. */
+export function tagSoups(count: number, seed = 0x50a9): string[] {
+  const next = seededRandom(seed);
+  return Array.from({ length: count }, () => {
+    let html = '';
+    for (let n = 1 + Math.floor(next() * 14); n > 0; n--) html += SOUP[Math.floor(next() * SOUP.length)];
+    return html;
+  });
+}
+
 /** Source of the async function (api, cases) that checks the cases inside the page. */
 export const PAGE_CHECK = readFileSync(here('pageCheck.js'), 'utf8');
 

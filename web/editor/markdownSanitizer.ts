@@ -64,10 +64,77 @@ function pushChildren(stack: (Node | string)[], node: Node): void {
   for (let child = node.lastChild; child; child = child.previousSibling) stack.push(child);
 }
 
+// What the HTML parser does with the markup as written decides whether reading it back gives the
+// same tree. Markup from the parser itself, once unwrapped and dropped, can be read otherwise: a
+// block start tag closes an open p, a table keeps only its sections and moves any other content in
+// front of itself, an a closes an open a, a list item an open list item, a heading a heading that
+// is its parent, and the parser drops white space at the very start and turns a carriage return
+// into a line feed. The walk notes whether its output holds none of these, element by element on
+// the way down; only then is the output known to read back as written.
+const CLOSES_P = new Set(['p', 'blockquote', 'ol', 'ul', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'pre', 'li', 'table', 'hr']);
+const HEADINGS = new Set(['h1', 'h2', 'h3', 'h4', 'h5', 'h6']);
+/** The element each part of a table must stand in. */
+const TABLE_PARENT = new Map([
+  ['thead', 'table'],
+  ['tbody', 'table'],
+  ['tr', 'tbody'],
+  ['td', 'tr'],
+  ['th', 'tr'],
+]);
+const TABLE_CONTAINERS = new Set(['table', 'thead', 'tbody', 'tr']);
+/** Where the parser stops looking for an open p or a: a table and its cells. */
+const SCOPE_BOUNDARIES = new Set(['table', 'td', 'th']);
+/** Where the parser stops looking for an open list item, besides the list item itself; p lets it look on. */
+const LIST_ITEM_BARRIERS = new Set(['blockquote', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ol', 'ul', 'pre', 'table', 'thead', 'tbody', 'tr', 'td', 'th']);
+const READ_OTHERWISE = /[\0\r]/;
+const LEADING_SPACE = /^[\t\n\f\r ]/;
+const ONLY_SPACE = /^[\t\n\f\r ]*$/;
+
+/** An element the walk has written and not yet closed, with what the parser would find open around it. */
+interface Open {
+  tag: string;
+  pInScope: boolean;
+  aInScope: boolean;
+  listItemOpen: boolean;
+}
+
+const BODY: Open = { tag: 'body', pInScope: false, aInScope: false, listItemOpen: false };
+
+function opened(tag: string, parent: Open): Open {
+  const boundary = SCOPE_BOUNDARIES.has(tag);
+  return {
+    tag,
+    pInScope: tag === 'p' || (!boundary && parent.pInScope),
+    aInScope: tag === 'a' || (!boundary && parent.aInScope),
+    listItemOpen: tag === 'li' || (!LIST_ITEM_BARRIERS.has(tag) && parent.listItemOpen),
+  };
+}
+
+/** Whether the parser, meeting this start tag inside `parent`, would put the element anywhere else. */
+function movedByParser(tag: string, parent: Open): boolean {
+  const tableParent = TABLE_PARENT.get(tag);
+  if (tableParent !== undefined) return parent.tag !== tableParent && !(tag === 'tr' && parent.tag === 'thead');
+  if (TABLE_CONTAINERS.has(parent.tag)) return true;
+  return (
+    (CLOSES_P.has(tag) && parent.pInScope) ||
+    (HEADINGS.has(tag) && HEADINGS.has(parent.tag)) ||
+    (tag === 'li' && parent.listItemOpen) ||
+    (tag === 'a' && parent.aInScope)
+  );
+}
+
+interface Serialized {
+  html: string;
+  /** Parsed again, the HTML gives the tree it was written from, so it serializes to itself. */
+  readsBack: boolean;
+}
+
 // The walk keeps its own stack: a deeply nested document must not exhaust the script's.
-export function serializeChildren(root: Node): string {
+function serializeTree(root: Node): Serialized {
   const out: string[] = [];
   const stack: (Node | string)[] = [];
+  const open: Open[] = [BODY];
+  let readsBack = true;
   pushChildren(stack, root);
   // The HTML parser drops a newline right after <pre>, so one that the content starts with is doubled.
   let preStart = false;
@@ -75,12 +142,22 @@ export function serializeChildren(root: Node): string {
     const item = stack.pop()!;
     if (typeof item === 'string') {
       out.push(item);
+      open.pop();
       preStart = false;
       continue;
     }
+    const parent = open[open.length - 1];
     if (item.nodeType === Node.TEXT_NODE) {
       const text = item.nodeValue ?? '';
       if (text === '') continue;
+      if (
+        readsBack &&
+        (READ_OTHERWISE.test(text) ||
+          (out.length === 0 && LEADING_SPACE.test(text)) ||
+          (TABLE_CONTAINERS.has(parent.tag) && !ONLY_SPACE.test(text)))
+      ) {
+        readsBack = false;
+      }
       if (preStart && text.startsWith('\n')) out.push('\n');
       out.push(escapeText(text));
       preStart = false;
@@ -101,18 +178,25 @@ export function serializeChildren(root: Node): string {
     if (tag === 'input' && element.getAttribute('type')?.toLowerCase() !== 'checkbox') continue;
     const attributes = attributeText(element, tag, names);
     if (attributes === null) continue;
+    if (readsBack && (movedByParser(tag, parent) || READ_OTHERWISE.test(attributes))) readsBack = false;
     out.push(`<${tag}${attributes}>`);
     preStart = tag === 'pre';
     if (VOID_TAGS.has(tag)) continue;
     stack.push(`</${tag}>`);
+    open.push(opened(tag, parent));
     pushChildren(stack, element);
   }
-  return out.join('');
+  return { html: out.join(''), readsBack };
+}
+
+export function serializeChildren(root: Node): string {
+  return serializeTree(root).html;
 }
 
 // Unwrapping can leave markup that the parser arranges differently when it reads it again (a p
-// inside a p, text directly in a table, white space before the first element), so the result is
-// read back until it stays as written. Every pass writes allowed markup only.
+// inside a p, text directly in a table, white space before the first element), so unless the
+// walk knows that its result reads back as written, the result is read back until it stays as
+// written. Every pass writes allowed markup only.
 const MAX_PASSES = 4;
 
 // Without a doctype the parser works in quirks mode, where a table stays inside an open p; the
@@ -122,11 +206,11 @@ const parseBody = (parser: DOMParser, html: string) => parser.parseFromString(`<
 export function sanitizeHtml(html: string): string {
   if (typeof DOMParser === 'undefined') return escapeText(html);
   const parser = new DOMParser();
-  let out = serializeChildren(parseBody(parser, html));
-  for (let pass = 1; pass < MAX_PASSES; pass++) {
-    const again = serializeChildren(parseBody(parser, out));
-    if (again === out) break;
-    out = again;
+  let { html: out, readsBack } = serializeTree(parseBody(parser, html));
+  for (let pass = 1; !readsBack && pass < MAX_PASSES; pass++) {
+    const again = serializeTree(parseBody(parser, out));
+    if (again.html === out) break;
+    ({ html: out, readsBack } = again);
   }
   return out;
 }

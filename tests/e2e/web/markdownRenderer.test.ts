@@ -5,7 +5,7 @@ import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import committedSettings from '../../../config/deployment.json';
 import { hostedContentPolicy } from '../../../deploy/deploymentFiles';
-import { benignCases, combinations, hostileCases, PAGE_CHECK, strayRequests, type CaseReport, type MarkdownCase } from '../../markdown/corpus';
+import { benignCases, combinations, hostileCases, PAGE_CHECK, strayRequests, tagSoups, type CaseReport, type MarkdownCase } from '../../markdown/corpus';
 import { startHitLogger } from '../../servers/hitLogger.mjs';
 import { launchBrowser, openPage, type WatchedPage } from './browser';
 import { serveFixture, type ServedFixture } from './fixtures/serveFixture';
@@ -73,5 +73,50 @@ describe('hostile markdown', () => {
     });
     expect(opened).toEqual(['https://example.com/a', 'mailto:me@example.com', 'https://example.com/p']);
     expect(watched.page.url()).toBe(fixture.url);
+  });
+});
+
+describe('reading the sanitized markup back', () => {
+  // How many times the parser reads markup while `run` runs.
+  const parsesDuring = `(run) => {
+    const parse = DOMParser.prototype.parseFromString;
+    let parses = 0;
+    DOMParser.prototype.parseFromString = function (...args) {
+      parses += 1;
+      return parse.apply(this, args);
+    };
+    try {
+      run();
+    } finally {
+      DOMParser.prototype.parseFromString = parse;
+    }
+    return parses;
+  }`;
+
+  it('costs one parse for markdown whose markup reads back as written', async () => {
+    const markdown = benignCases()
+      .filter(({ name }) => !name.startsWith('raw '))
+      .map(({ text }) => text)
+      .join('\n\n');
+    const parses = await watched.page.evaluate(`(${parsesDuring})(() => window.markdownApi.render(${JSON.stringify(markdown)}))`);
+    expect(parses).toBe(1);
+  });
+
+  it('gives what reading back until the markup stays as written gives', async () => {
+    const differing = await watched.page.evaluate((soups) => {
+      const { sanitizeHtml, serializeChildren } = window.markdownApi;
+      const read = (html: string) => serializeChildren(new DOMParser().parseFromString(`<!DOCTYPE html>${html}`, 'text/html').body);
+      const stable = (html: string) => {
+        let out = read(html);
+        for (let pass = 1; pass < 4; pass++) {
+          const again = read(out);
+          if (again === out) break;
+          out = again;
+        }
+        return out;
+      };
+      return soups.filter((html) => sanitizeHtml(html) !== stable(html)).map((html) => ({ html, sanitized: sanitizeHtml(html), stable: stable(html) }));
+    }, tagSoups(3000));
+    expect(differing).toEqual([]);
   });
 });
