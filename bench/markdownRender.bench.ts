@@ -1,8 +1,11 @@
 // @vitest-environment node
 // Render plus sanitize in Chromium, on ordinary markdown and on pathological shapes of 10 KB,
-// 100 KB and 1 MB. Run with: npx vitest bench --run --config bench/vitest.config.ts bench/markdownRender.bench.ts
+// 100 KB and 1 MB, with marked's own parse of the same text beside it. Run with:
+// npx vitest bench --run --config bench/vitest.config.ts bench/markdownRender.bench.ts
 // The figures that count are the table printed at the end: the median of a few renders inside the
-// page, or what went wrong (the lexer's stack overflow on deep nesting, a render over the cap).
+// page, and of as many parses by marked alone taken in turn with them, or what went wrong (the
+// lexer's stack overflow on deep nesting, a render over the cap). Goals: a render at most twice
+// marked's own parse at each size, and none over 50 ms up to 100 KB: each render is one task.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, bench, describe } from 'vitest';
 import { launchBrowser } from '../tests/e2e/web/browser';
@@ -10,8 +13,9 @@ import { serveFixture, type ServedFixture } from '../tests/e2e/web/fixtures/serv
 
 const SIZES = [10_000, 100_000, 1_000_000];
 const RUNS = 3;
-// A render that takes longer than this is stopped with its page and reported as such.
-const CAP_MS = 20_000;
+// Renders and parses of one text that take longer than this together are stopped with their page
+// and reported as such.
+const CAP_MS = 40_000;
 
 const ORDINARY = `## Section
 
@@ -61,21 +65,26 @@ async function freshPage(): Promise<void> {
   await page.waitForFunction(() => window.markdownApi !== undefined);
 }
 
-async function measure(text: string): Promise<string> {
+type Figure = { render: number; marked: number } | string;
+
+/** Renders and marked's own parses in turn, so that neither runs on code the other warmed alone. */
+async function measure(text: string): Promise<Figure> {
   const run = page.evaluate(
     ({ text, runs }) => {
-      const times: number[] = [];
+      const times = { render: [] as number[], marked: [] as number[] };
+      const median = (list: number[]) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
       for (let i = 0; i < runs; i++) {
-        const start = performance.now();
-        try {
-          window.markdownApi.render(text);
-        } catch (error) {
-          return `throws ${error instanceof Error ? error.name : 'error'}`;
+        for (const [name, work] of [['marked', window.markdownApi.parseMarkdown], ['render', window.markdownApi.render]] as const) {
+          const start = performance.now();
+          try {
+            work(text);
+          } catch (error) {
+            return `throws ${error instanceof Error ? error.name : 'error'}`;
+          }
+          times[name].push(performance.now() - start);
         }
-        times.push(performance.now() - start);
       }
-      times.sort((a, b) => a - b);
-      return `${times[Math.floor(times.length / 2)].toFixed(1)} ms`;
+      return { render: median(times.render), marked: median(times.marked) };
     },
     { text, runs: RUNS },
   );
@@ -85,11 +94,19 @@ async function measure(text: string): Promise<string> {
   });
   const figure = await Promise.race([run, capped]);
   clearTimeout(timer);
-  if (figure.startsWith('over')) {
+  if (typeof figure === 'string' && figure.startsWith('over')) {
     await page.close().catch(() => {});
     await freshPage();
   }
   return figure;
+}
+
+const CELL = 26;
+
+function cell(figure: Figure): string {
+  if (typeof figure === 'string') return figure.padStart(CELL);
+  const ratio = figure.marked > 0 ? `${(figure.render / figure.marked).toFixed(1)}×` : '-';
+  return `${figure.render.toFixed(1)} / ${figure.marked.toFixed(1)} ms ${ratio}`.padStart(CELL);
 }
 
 beforeAll(async () => {
@@ -97,15 +114,20 @@ beforeAll(async () => {
   browser = await launchBrowser();
   await freshPage();
   for (const [name, make] of SHAPES) {
-    const figures = [];
-    for (const size of SIZES) figures.push(await measure(make(size)));
-    rows.push(`${name.padEnd(14)}${figures.map((f) => f.padStart(18)).join('')}`);
+    const cells = [];
+    for (const size of SIZES) cells.push(cell(await measure(make(size))));
+    rows.push(`${name.padEnd(14)}${cells.join('')}`);
   }
 }, 30 * 60_000);
 
 afterAll(async () => {
   console.log(
-    `markdown render + sanitize in Chromium, median of ${RUNS}\n${'shape'.padEnd(14)}${SIZES.map((s) => `${s / 1000} KB`.padStart(18)).join('')}\n${rows.join('\n')}`,
+    [
+      `markdown render + sanitize in Chromium / marked's own parse, median of ${RUNS} each, and their ratio` +
+        ' (goal ≤ 2× at each size; no render over 50 ms up to 100 KB)',
+      `${'shape'.padEnd(14)}${SIZES.map((s) => `${s / 1000} KB`.padStart(CELL)).join('')}`,
+      ...rows,
+    ].join('\n'),
   );
   await browser?.close();
   await fixture?.close();

@@ -8,8 +8,12 @@ export { safeUrl, sanitizeHtml, serializeChildren } from './markdownSanitizer';
 // the sanitizer's to judge.
 const marked = new Marked({ gfm: true, breaks: false });
 
+/** Marked's own HTML of the markdown, not yet sanitized. Throws what marked throws. */
+export function parseMarkdown(markdown: string): string {
+  return marked.parse(markdown, { async: false });
+}
+
 /** Throws what marked throws (very deep nesting can exhaust its lexer); callers keep their last rendering. */
 export function render(markdown: string): string {
-  const html = marked.parse(markdown, { async: false });
-  return `<div class="md-body">${sanitizeHtml(html)}</div>`;
+  return `<div class="md-body">${sanitizeHtml(parseMarkdown(markdown))}</div>`;
 }

@@ -21,11 +21,17 @@ export const DROPPED_TAGS: ReadonlySet<string> = new Set(['script', 'style', 'sv
 const SAFE_SCHEMES = new Set(['http:', 'https:', 'mailto:']);
 const DATA_IMAGE = /^\s*data:image\//i;
 
+// Most texts hold nothing to escape: one test then spares three replacements.
+const TEXT_SPECIALS = /[&<>]/;
+const ATTRIBUTE_SPECIALS = /[&"<>]/;
+
 export function escapeText(text: string): string {
+  if (!TEXT_SPECIALS.test(text)) return text;
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
 export function escapeAttribute(text: string): string {
+  if (!ATTRIBUTE_SPECIALS.test(text)) return text;
   return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
