@@ -8,9 +8,10 @@
 // save to run.
 // Run with: npx vitest bench --run --config bench/vitest.config.ts bench/keystrokeLatency.bench.ts
 // The figures that count are printed at the end, measured inside the page from the key's event
-// time. Goals: p99 under 16 ms; our p99 ≤ 1.1× the bare page's in both engines; in Chromium our
-// editor's main-thread time per key ≤ 1.2× the bare page's, the difference being our own
-// extensions.
+// time, with the longest main-thread task of each page while it was typed in (Chromium, from a
+// trace). Goals: key to the next frame and key to paint, p50 and p99, ≤ 1.10× the bare page's for
+// our layout and for our editor alone, in both engines; in Chromium, the main-thread time per key
+// without the save ≤ 1.20× the bare page's for both, and no task over 50 ms.
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -64,7 +65,7 @@ function latencyLines(engine: string, figures: Record<PageName, Figures>): strin
     return [
       `${engine}, key to ${which === 'framed' ? 'the next frame' : 'paint'}, ${of.bare.count} keys each: ` +
         NAMES.map((name) => `${SHOWN[name]} p50 ${ms(of[name].p50)} p99 ${ms(of[name].p99)}`).join('; '),
-      `  ratios ${against('ours')}; ${against('editor')} (goal p99 ≤ 1.10×)`,
+      `  ratios ${against('ours')}; ${against('editor')} (goal p50 and p99 ≤ 1.10× for both)`,
     ];
   });
 }
@@ -78,8 +79,8 @@ function costLines(times: Record<PageName, CpuTime>, keys: number): string[] {
       NAMES.map((name) => `${SHOWN[name]} ${perKey(times[name].busyMs)}`).join(', ') +
       `; the save after each pause takes ${perKey(times.ours.saveMs)} of our layout's`,
     `  without the save: ${NAMES.map((name) => `${SHOWN[name]} ${perKey(typing(name))}`).join(', ')}`,
-    `  our extensions' own cost, our editor alone / bare: ${ratio(typing('editor'), typing('bare'))} (goal ≤ 1.20×); ` +
-      `our layout / bare: ${ratio(typing('ours'), typing('bare'))}`,
+    `  without the save, our layout / bare: ${ratio(typing('ours'), typing('bare'))}; ` +
+      `our editor alone / bare (our extensions' own cost): ${ratio(typing('editor'), typing('bare'))} (goal ≤ 1.20× for both)`,
     '  largest self time per key in our layout (our editor alone, bare beside):',
   ];
   for (const [module, time] of top(times.ours.byModule, 10)) {
@@ -89,6 +90,15 @@ function costLines(times: Record<PageName, CpuTime>, keys: number): string[] {
   out.push('  largest of our own functions, per key, in our layout:');
   for (const [name, time] of top(times.ours.byOurFunction, 8)) out.push(`    ${name}: ${perKey(time)}`);
   return out;
+}
+
+function longestTaskLine(longest: Record<PageName, number | null>): string {
+  const shown = (value: number | null) => (value === null ? 'not traced' : ms(value));
+  return (
+    'Chromium, longest main-thread task while typing: ' +
+    NAMES.map((name) => `${SHOWN[name]} ${shown(longest[name])}`).join(', ') +
+    ' (goal ≤ 50 ms; our layout\'s holds the save)'
+  );
 }
 
 /** Types the same keys into every page, a burst at a time in turn. */
@@ -163,6 +173,7 @@ describe('typing, our editor and bare CodeMirror in turn', () => {
           const times = Object.fromEntries(NAMES.map((name) => [name, cpuTime(profiles[name]!)])) as Record<PageName, CpuTime>;
           lines.push(...costLines(times, KEYS_PER_SIDE));
         }
+        lines.push(longestTaskLine(await each(sides, (side) => side.longestTask())));
       } finally {
         await closeSides(sides);
       }

@@ -4,6 +4,7 @@ import { chromium, type Browser, type CDPSession, type Page } from 'playwright-c
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from '../../tests/e2e/web/browser';
 import { Keys, startHost, waitForPage, type Driver } from '../../tests/e2e/desktop/webdriver';
 import type { CpuProfile } from './cpuProfile';
+import { longestMainThreadTask, type TraceEvent } from './longestTask';
 
 export interface Figures {
   framed: number[];
@@ -16,6 +17,8 @@ export interface Side {
   figures(): Promise<Figures>;
   /** The CPU profile since the page was ready, where the engine gives one. */
   profile(): Promise<CpuProfile | null>;
+  /** The longest task of the page's main thread since it was ready, in ms, where the engine traces one. */
+  longestTask(): Promise<number | null>;
   close(): Promise<void>;
 }
 
@@ -40,6 +43,10 @@ export async function chromiumSide(url: string): Promise<Side> {
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
     await cdp.send('Profiler.start');
+    const trace: TraceEvent[] = [];
+    cdp.on('Tracing.dataCollected', ({ value }) => trace.push(...(value as unknown as TraceEvent[])));
+    // Only the tasks of each thread, and the names of the threads.
+    await cdp.send('Tracing.start', { transferMode: 'ReportEvents', traceConfig: { includedCategories: ['toplevel', '__metadata'] } });
     let typed = 0;
     return {
       async type(ch) {
@@ -52,6 +59,12 @@ export async function chromiumSide(url: string): Promise<Side> {
       },
       figures: () => page.evaluate(readFigures),
       profile: async () => (await cdp.send('Profiler.stop')).profile as CpuProfile,
+      async longestTask() {
+        const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+        await cdp.send('Tracing.end');
+        await complete;
+        return longestMainThreadTask(trace);
+      },
       close: () => browser.close(),
     };
   } catch (error) {
@@ -81,6 +94,7 @@ export async function webkitSide(url: string, floor: string): Promise<Side> {
       },
       figures: () => session.execute<Figures>(`return (${readFigures.toString()})()`),
       profile: async () => null,
+      longestTask: async () => null,
       close: () => driver.stop(),
     };
   } catch (error) {

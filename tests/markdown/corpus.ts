@@ -81,6 +81,16 @@ export function tagSoups(count: number, seed = 0x50a9): string[] {
 /** Source of the async function (api, cases) that checks the cases inside the page. */
 export const PAGE_CHECK = readFileSync(here('pageCheck.js'), 'utf8');
 
+/** Source of the function (api, htmls) that answers the markup the sanitizer reads back otherwise than it stays. */
+export const READ_BACK_CHECK = readFileSync(here('readBackCheck.js'), 'utf8');
+
+/** One of the sanitizer's outcomes that differs from the markup's stable reading. */
+export interface ReadBackDifference {
+  html: string;
+  sanitized: string;
+  stable: string;
+}
+
 export interface CaseReport {
   name: string;
   problems: string[];

@@ -2,7 +2,18 @@
 // content-security policy: the benign table of exact HTML, and the hostile corpus, which must come
 // out harmless without the policy having to stop anything.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { benignCases, combinations, hostileCases, PAGE_CHECK, strayRequests, type CaseReport, type MarkdownCase } from '../../markdown/corpus';
+import {
+  benignCases,
+  combinations,
+  hostileCases,
+  PAGE_CHECK,
+  READ_BACK_CHECK,
+  strayRequests,
+  tagSoups,
+  type CaseReport,
+  type MarkdownCase,
+  type ReadBackDifference,
+} from '../../markdown/corpus';
 import { startHitLogger } from '../../servers/hitLogger.mjs';
 import { useHost } from './webdriver';
 
@@ -59,5 +70,15 @@ describe('the renderer in the desktop window', () => {
 
   it('comes to no harm from seeded mixtures of the corpus', async () => {
     await expectHarmless(combinations(hostileCases(`${logger.origin}/hit`), 60));
+  });
+
+  it('gives what reading the markup back until it stays as written gives', async () => {
+    const differing = await session().executeAsync<ReadBackDifference[] | string>(
+      `const done = arguments[arguments.length - 1];
+       ${IMPORT_RENDERER}
+       renderer.then((m) => done((${READ_BACK_CHECK})(m, arguments[0])), (e) => done(String(e)));`,
+      [tagSoups(3000)],
+    );
+    expect(differing).toEqual([]);
   });
 });

@@ -5,7 +5,18 @@ import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import committedSettings from '../../../config/deployment.json';
 import { hostedContentPolicy } from '../../../deploy/deploymentFiles';
-import { benignCases, combinations, hostileCases, PAGE_CHECK, strayRequests, tagSoups, type CaseReport, type MarkdownCase } from '../../markdown/corpus';
+import {
+  benignCases,
+  combinations,
+  hostileCases,
+  PAGE_CHECK,
+  READ_BACK_CHECK,
+  strayRequests,
+  tagSoups,
+  type CaseReport,
+  type MarkdownCase,
+  type ReadBackDifference,
+} from '../../markdown/corpus';
 import { startHitLogger } from '../../servers/hitLogger.mjs';
 import { launchBrowser, openPage, type WatchedPage } from './browser';
 import { serveFixture, type ServedFixture } from './fixtures/serveFixture';
@@ -103,20 +114,9 @@ describe('reading the sanitized markup back', () => {
   });
 
   it('gives what reading back until the markup stays as written gives', async () => {
-    const differing = await watched.page.evaluate((soups) => {
-      const { sanitizeHtml, serializeChildren } = window.markdownApi;
-      const read = (html: string) => serializeChildren(new DOMParser().parseFromString(`<!DOCTYPE html>${html}`, 'text/html').body);
-      const stable = (html: string) => {
-        let out = read(html);
-        for (let pass = 1; pass < 4; pass++) {
-          const again = read(out);
-          if (again === out) break;
-          out = again;
-        }
-        return out;
-      };
-      return soups.filter((html) => sanitizeHtml(html) !== stable(html)).map((html) => ({ html, sanitized: sanitizeHtml(html), stable: stable(html) }));
-    }, tagSoups(3000));
+    const differing = (await watched.page.evaluate(
+      `(${READ_BACK_CHECK})(window.markdownApi, ${JSON.stringify(tagSoups(3000))})`,
+    )) as ReadBackDifference[];
     expect(differing).toEqual([]);
   });
 });
