@@ -168,12 +168,14 @@ describe('typing, our editor and bare CodeMirror in turn', () => {
       try {
         await typeInTurn(sides);
         lines.push(...latencyLines('Chromium', await each(sides, (side) => side.figures())));
+        // Before the profiles: handing a profile over is itself a long task of the page.
+        const longest = await each(sides, (side) => side.longestTask());
         const profiles = await each(sides, (side) => side.profile());
         if (NAMES.every((name) => profiles[name])) {
           const times = Object.fromEntries(NAMES.map((name) => [name, cpuTime(profiles[name]!)])) as Record<PageName, CpuTime>;
           lines.push(...costLines(times, KEYS_PER_SIDE));
         }
-        lines.push(longestTaskLine(await each(sides, (side) => side.longestTask())));
+        lines.push(longestTaskLine(longest));
       } finally {
         await closeSides(sides);
       }
