@@ -78,6 +78,51 @@ export function tagSoups(count: number, seed = 0x50a9): string[] {
   });
 }
 
+// Start tags as marked and hand-written HTML in markdown write them, with attributes the
+// sanitizer keeps, drops or judges; the void ones have no end tag.
+const NESTED_TAGS = [
+  '<p>', '<h1>', '<h3>', '<strong>', '<em>', '<b>', '<i>', '<del>', '<s>', '<code>', '<code class="language-ts">', '<pre>',
+  '<blockquote>', '<ul>', '<ol start="3">', '<li>', '<table>', '<thead>', '<tbody>', '<tr>', '<th align="left">', '<td>',
+  '<a href="https://example.com/?a=1&amp;b=2" title="&quot;t&#39;">', '<a href="javascript:x">', '<a href="#intro">',
+  '<span>', '<span title="x">', '<div>', '<div align="center">', '<sup>', '<kbd>', '<q>',
+];
+const NESTED_VOIDS = [
+  '<br>', '<br/>', '<hr>', '<img src="a.png" alt="x &lt; y">', '<img src="javascript:x" alt="a">', '<img src="a.png" />',
+  '<input checked="" disabled="" type="checkbox">', '<input type="text">', '<input>',
+];
+const NESTED_TEXTS = ['text', ' ', '\n', '\n\n', ' x ', '&amp;', '&lt;b&gt;', '&quot;q&#39;', '\t', '\u00a0', 'a > b'];
+
+// Markup just inside and just outside what the sanitizer reads without the parser.
+const NESTED_EDGES = [
+  '<pre>\nx</pre>', '<pre>\n\nx</pre>', '<pre><span>\nx</span></pre>', '<pre><code>\nx</code></pre>', '<p><div>a</div></p>',
+  '<div><p>a</p></div>', '<li><div><li>b</li></div></li>', '<h1><span><h2>x</h2></span></h1>', '<h1><h2>x</h2></h1>',
+  '<a href="x"><span><a href="y">z</a></span></a>', '<table><span>x</span></table>', '<table>x<tbody></tbody></table>',
+  '<table> <tbody>\n<tr><td>x</td></tr></tbody></table>', '<table><tr><td>x</td></tr></table>', ' <p>lead</p>',
+  '<span> lead</span>', '\ufeff<p>x</p>', '<p>a &copy; b</p>', '<p>a & b</p>', '<p title="&#13;">x</p>', '<a href="x&#10;y">l</a>',
+  '<span/>x', '<p>unclosed', '</p>', '<p>x</P>', '<P>x</P>', '<a HREF="x">l</a>', '<a href=x>l</a>', '<a href="a" href="b">l</a>',
+  '<a title="t"href="h">l</a>', '<input type="CHECKBOX" checked>', '<img alt="no src">', '<p>a\r\nb</p>', '<p>a\0b</p>',
+];
+
+/** Seeded well-nested markup, every element closed, and the edge cases: what the sanitizer may read without the parser. */
+export function nestedMarkups(count: number, seed = 0x4e57): string[] {
+  const next = seededRandom(seed);
+  const pick = <T>(list: readonly T[]) => list[Math.floor(next() * list.length)];
+  const content = (depth: number): string => {
+    let html = '';
+    for (let n = Math.floor(next() * 4); n > 0; n--) {
+      const roll = next();
+      if (roll < 0.35) html += pick(NESTED_TEXTS);
+      else if (roll < 0.5) html += pick(NESTED_VOIDS);
+      else if (depth < 5) {
+        const start = pick(NESTED_TAGS);
+        html += `${start}${content(depth + 1)}</${start.slice(1).split(/[ >]/)[0]}>`;
+      }
+    }
+    return html;
+  };
+  return [...NESTED_EDGES, ...Array.from({ length: count }, () => content(0))];
+}
+
 /** Source of the async function (api, cases) that checks the cases inside the page. */
 export const PAGE_CHECK = readFileSync(here('pageCheck.js'), 'utf8');
 

@@ -2,7 +2,8 @@
 import { Marked } from 'marked';
 import { sanitizeHtml } from './markdownSanitizer';
 
-export { safeUrl, sanitizeHtml, serializeChildren } from './markdownSanitizer';
+export { sanitizeHtml, serializeChildren } from './markdownSanitizer';
+export { safeUrl } from './markupRules';
 
 // GitHub-flavoured markdown without hard line breaks; raw HTML passes marked unchanged and is
 // the sanitizer's to judge.

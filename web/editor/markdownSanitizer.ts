@@ -1,132 +1,12 @@
 // Rebuilds untrusted HTML from a fixed allowlist. The input is parsed in an inert document (no
 // script runs, nothing loads) and written out again by our own serializer, so only what is
 // written here can ever reach the page.
-import { LINK_BASE } from './markdownLinks';
-
-export const ALLOWED_TAGS: ReadonlyMap<string, readonly string[]> = new Map([
-  ['a', ['href', 'title']],
-  ['img', ['src', 'alt', 'title']],
-  ['input', ['type', 'checked', 'disabled']],
-  ...[
-    'p', 'br', 'hr', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'strong', 'em', 'b', 'i', 'del', 's', 'code', 'pre',
-    'blockquote', 'ul', 'ol', 'li', 'table', 'thead', 'tbody', 'tr', 'th', 'td',
-  ].map((tag): [string, readonly string[]] => [tag, []]),
-]);
-
-export const VOID_TAGS: ReadonlySet<string> = new Set(['br', 'hr', 'img', 'input']);
-
-/** Removed with everything inside them; every other unknown element is unwrapped. */
-export const DROPPED_TAGS: ReadonlySet<string> = new Set(['script', 'style', 'svg', 'math']);
-
-const SAFE_SCHEMES = new Set(['http:', 'https:', 'mailto:']);
-const DATA_IMAGE = /^\s*data:image\//i;
-
-// Most texts hold nothing to escape: one test then spares three replacements.
-const TEXT_SPECIALS = /[&<>]/;
-const ATTRIBUTE_SPECIALS = /[&"<>]/;
-
-export function escapeText(text: string): string {
-  if (!TEXT_SPECIALS.test(text)) return text;
-  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-}
-
-export function escapeAttribute(text: string): string {
-  if (!ATTRIBUTE_SPECIALS.test(text)) return text;
-  return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-}
-
-/** The value as given when its scheme is allowed (data images too for an image), else null. */
-export function safeUrl(value: string, isImage: boolean): string | null {
-  let url: URL;
-  try {
-    url = new URL(value, LINK_BASE);
-  } catch {
-    return null;
-  }
-  if (SAFE_SCHEMES.has(url.protocol.toLowerCase())) return value;
-  if (isImage && DATA_IMAGE.test(value)) return value;
-  return null;
-}
-
-function attributeText(element: Element, tag: string, names: readonly string[]): string | null {
-  let text = '';
-  for (const name of names) {
-    let value = element.getAttribute(name);
-    if (value === null) continue;
-    if (tag === 'a' && name === 'href') {
-      value = safeUrl(value, false);
-      if (value === null) continue;
-    } else if (tag === 'img' && name === 'src') {
-      value = safeUrl(value, true);
-      if (value === null) return null;
-    }
-    text += ` ${name}="${escapeAttribute(value)}"`;
-  }
-  return text;
-}
+import { ALLOWED_TAGS, attributeText, BODY, DROPPED_TAGS, escapeText, keptInput, movedByParser, opened, READ_OTHERWISE, textReadsBack, VOID_TAGS, type Open } from './markupRules';
+import { scanMarkup } from './markupScan';
 
 /** Children of `node`, last first, for the walk's stack. */
 function pushChildren(stack: (Node | string)[], node: Node): void {
   for (let child = node.lastChild; child; child = child.previousSibling) stack.push(child);
-}
-
-// What the HTML parser does with the markup as written decides whether reading it back gives the
-// same tree. Markup from the parser itself, once unwrapped and dropped, can be read otherwise: a
-// block start tag closes an open p, a table keeps only its sections and moves any other content in
-// front of itself, an a closes an open a, a list item an open list item, a heading a heading that
-// is its parent, and the parser drops white space at the very start and turns a carriage return
-// into a line feed. The walk notes whether its output holds none of these, element by element on
-// the way down; only then is the output known to read back as written.
-const CLOSES_P = new Set(['p', 'blockquote', 'ol', 'ul', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'pre', 'li', 'table', 'hr']);
-const HEADINGS = new Set(['h1', 'h2', 'h3', 'h4', 'h5', 'h6']);
-/** The element each part of a table must stand in. */
-const TABLE_PARENT = new Map([
-  ['thead', 'table'],
-  ['tbody', 'table'],
-  ['tr', 'tbody'],
-  ['td', 'tr'],
-  ['th', 'tr'],
-]);
-const TABLE_CONTAINERS = new Set(['table', 'thead', 'tbody', 'tr']);
-/** Where the parser stops looking for an open p or a: a table and its cells. */
-const SCOPE_BOUNDARIES = new Set(['table', 'td', 'th']);
-/** Where the parser stops looking for an open list item, besides the list item itself; p lets it look on. */
-const LIST_ITEM_BARRIERS = new Set(['blockquote', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ol', 'ul', 'pre', 'table', 'thead', 'tbody', 'tr', 'td', 'th']);
-const READ_OTHERWISE = /[\0\r]/;
-const LEADING_SPACE = /^[\t\n\f\r ]/;
-const ONLY_SPACE = /^[\t\n\f\r ]*$/;
-
-/** An element the walk has written and not yet closed, with what the parser would find open around it. */
-interface Open {
-  tag: string;
-  pInScope: boolean;
-  aInScope: boolean;
-  listItemOpen: boolean;
-}
-
-const BODY: Open = { tag: 'body', pInScope: false, aInScope: false, listItemOpen: false };
-
-function opened(tag: string, parent: Open): Open {
-  const boundary = SCOPE_BOUNDARIES.has(tag);
-  return {
-    tag,
-    pInScope: tag === 'p' || (!boundary && parent.pInScope),
-    aInScope: tag === 'a' || (!boundary && parent.aInScope),
-    listItemOpen: tag === 'li' || (!LIST_ITEM_BARRIERS.has(tag) && parent.listItemOpen),
-  };
-}
-
-/** Whether the parser, meeting this start tag inside `parent`, would put the element anywhere else. */
-function movedByParser(tag: string, parent: Open): boolean {
-  const tableParent = TABLE_PARENT.get(tag);
-  if (tableParent !== undefined) return parent.tag !== tableParent && !(tag === 'tr' && parent.tag === 'thead');
-  if (TABLE_CONTAINERS.has(parent.tag)) return true;
-  return (
-    (CLOSES_P.has(tag) && parent.pInScope) ||
-    (HEADINGS.has(tag) && HEADINGS.has(parent.tag)) ||
-    (tag === 'li' && parent.listItemOpen) ||
-    (tag === 'a' && parent.aInScope)
-  );
 }
 
 interface Serialized {
@@ -135,7 +15,9 @@ interface Serialized {
   readsBack: boolean;
 }
 
-// The walk keeps its own stack: a deeply nested document must not exhaust the script's.
+// Markup from the parser itself, once unwrapped and dropped, can be read otherwise; the walk notes,
+// element by element on the way down, whether its output holds anything the parser would move or
+// read otherwise. It keeps its own stack: a deeply nested document must not exhaust the script's.
 function serializeTree(root: Node): Serialized {
   const out: string[] = [];
   const stack: (Node | string)[] = [];
@@ -156,14 +38,7 @@ function serializeTree(root: Node): Serialized {
     if (item.nodeType === Node.TEXT_NODE) {
       const text = item.nodeValue ?? '';
       if (text === '') continue;
-      if (
-        readsBack &&
-        (READ_OTHERWISE.test(text) ||
-          (out.length === 0 && LEADING_SPACE.test(text)) ||
-          (TABLE_CONTAINERS.has(parent.tag) && !ONLY_SPACE.test(text)))
-      ) {
-        readsBack = false;
-      }
+      if (readsBack && !textReadsBack(text, parent, out.length === 0)) readsBack = false;
       if (preStart && text.startsWith('\n')) out.push('\n');
       out.push(escapeText(text));
       preStart = false;
@@ -176,13 +51,12 @@ function serializeTree(root: Node): Serialized {
       pushChildren(stack, (element as HTMLTemplateElement).content);
       continue;
     }
-    const names = ALLOWED_TAGS.get(tag);
-    if (!names) {
+    if (!ALLOWED_TAGS.has(tag)) {
       if (!DROPPED_TAGS.has(tag)) pushChildren(stack, element);
       continue;
     }
-    if (tag === 'input' && element.getAttribute('type')?.toLowerCase() !== 'checkbox') continue;
-    const attributes = attributeText(element, tag, names);
+    if (tag === 'input' && !keptInput(element.getAttribute('type'))) continue;
+    const attributes = attributeText(tag, (name) => element.getAttribute(name));
     if (attributes === null) continue;
     if (readsBack && (movedByParser(tag, parent) || READ_OTHERWISE.test(attributes))) readsBack = false;
     out.push(`<${tag}${attributes}>`);
@@ -211,6 +85,9 @@ const parseBody = (parser: DOMParser, html: string) => parser.parseFromString(`<
 
 export function sanitizeHtml(html: string): string {
   if (typeof DOMParser === 'undefined') return escapeText(html);
+  // Markup as marked writes it needs no parser at all.
+  const scanned = scanMarkup(html);
+  if (scanned !== null) return scanned;
   const parser = new DOMParser();
   let { html: out, readsBack } = serializeTree(parseBody(parser, html));
   for (let pass = 1; !readsBack && pass < MAX_PASSES; pass++) {

@@ -9,6 +9,7 @@ import {
   benignCases,
   combinations,
   hostileCases,
+  nestedMarkups,
   PAGE_CHECK,
   READ_BACK_CHECK,
   strayRequests,
@@ -104,19 +105,37 @@ describe('reading the sanitized markup back', () => {
     return parses;
   }`;
 
-  it('costs one parse for markdown whose markup reads back as written', async () => {
+  const parsesOfRender = (markdown: string) =>
+    watched.page.evaluate(`(${parsesDuring})(() => window.markdownApi.render(${JSON.stringify(markdown)}))`);
+
+  it('costs no parse for markdown whose markup is written as marked writes it', async () => {
     const markdown = benignCases()
       .filter(({ name }) => !name.startsWith('raw '))
       .map(({ text }) => text)
       .join('\n\n');
-    const parses = await watched.page.evaluate(`(${parsesDuring})(() => window.markdownApi.render(${JSON.stringify(markdown)}))`);
-    expect(parses).toBe(1);
+    expect(await parsesOfRender(`${markdown}\n\nwith <span>raw</span> <kbd>Tab</kbd>, <br/> and <img src="a.png" />`)).toBe(0);
   });
 
+  it('costs one parse for markup that reads back as written but wants the parser', async () => {
+    expect(await parsesOfRender('<details><summary>more</summary>text &copy; <!-- note --></details>\n\nafter')).toBe(1);
+  });
+
+  const readBackDifferences = (htmls: string) =>
+    watched.page.evaluate(`(${READ_BACK_CHECK})(window.markdownApi, ${htmls})`) as Promise<ReadBackDifference[]>;
+
   it('gives what reading back until the markup stays as written gives', async () => {
-    const differing = (await watched.page.evaluate(
-      `(${READ_BACK_CHECK})(window.markdownApi, ${JSON.stringify(tagSoups(3000))})`,
-    )) as ReadBackDifference[];
-    expect(differing).toEqual([]);
+    expect(await readBackDifferences(JSON.stringify(tagSoups(3000)))).toEqual([]);
+  });
+
+  it('gives what the parser gives for well-nested markup and for marked\'s own', async () => {
+    const nested = nestedMarkups(3000);
+    expect(await readBackDifferences(JSON.stringify(nested))).toEqual([]);
+    const markdown = [...benignCases(), ...hostileCases('https://example.com'), ...combinations(benignCases(), 300)];
+    expect(await readBackDifferences(`${JSON.stringify(markdown.map((c) => c.text))}.map(window.markdownApi.parseMarkdown)`)).toEqual([]);
+    // Enough of the nested markup is read without the parser for the comparison to tell.
+    const unparsed = await watched.page.evaluate(
+      `${JSON.stringify(nested)}.filter((html) => (${parsesDuring})(() => window.markdownApi.sanitizeHtml(html)) === 0).length`,
+    );
+    expect(unparsed).toBeGreaterThan(nested.length / 4);
   });
 });
