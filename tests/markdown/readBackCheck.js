@@ -3,7 +3,8 @@
 // sanitizeHtml and serializeChildren. The sanitizer must give what reading the markup back until
 // it stays as written gives, however few times it reads it back itself.
 (api, htmls) => {
-  const read = (html) => api.serializeChildren(new DOMParser().parseFromString(`<!DOCTYPE html>${html}`, 'text/html').body);
+  const read = (html) =>
+    api.serializeChildren(Reflect.get(Document.prototype, 'body', new DOMParser().parseFromString(`<!DOCTYPE html>${html}`, 'text/html')));
   const stable = (html) => {
     let out = read(html);
     for (let pass = 1; pass < 4; pass++) {

@@ -80,8 +80,11 @@ export function serializeChildren(root: Node): string {
 const MAX_PASSES = 4;
 
 // Without a doctype the parser works in quirks mode, where a table stays inside an open p; the
-// page that shows the result is in standards mode and would read the markup differently.
-const parseBody = (parser: DOMParser, html: string) => parser.parseFromString(`<!DOCTYPE html>${html}`, 'text/html').body;
+// page that shows the result is in standards mode and would read the markup differently. The body
+// is read through the prototype's getter: WebKit lets an element named "body" in the markup stand
+// in for the document's own property.
+const parseBody = (parser: DOMParser, html: string) =>
+  Reflect.get(Document.prototype, 'body', parser.parseFromString(`<!DOCTYPE html>${html}`, 'text/html')) as HTMLElement;
 
 export function sanitizeHtml(html: string): string {
   if (typeof DOMParser === 'undefined') return escapeText(html);

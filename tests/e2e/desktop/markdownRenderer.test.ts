@@ -6,6 +6,7 @@ import {
   benignCases,
   combinations,
   hostileCases,
+  nestedMarkups,
   PAGE_CHECK,
   READ_BACK_CHECK,
   strayRequests,
@@ -78,6 +79,27 @@ describe('the renderer in the desktop window', () => {
        ${IMPORT_RENDERER}
        renderer.then((m) => done((${READ_BACK_CHECK})(m, arguments[0])), (e) => done(String(e)));`,
       [tagSoups(3000)],
+    );
+    expect(differing).toEqual([]);
+  });
+
+  it('keeps the document whatever its elements are named, however often it runs', async () => {
+    const outputs = await session().executeAsync<string[] | string>(
+      `const done = arguments[arguments.length - 1];
+       ${IMPORT_RENDERER}
+       renderer.then((m) => done([...new Set(Array.from({ length: 3000 }, () => m.sanitizeHtml(arguments[0])))]), (e) => done(String(e)));`,
+      ['<form name="body"><input name="innerHTML"></form><img name="body" src="a.png"><p>after</p>'],
+    );
+    expect(outputs).toEqual(['<img src="a.png"><p>after</p>']);
+  });
+
+  it('gives what the parser gives for well-nested markup and for marked\'s own', async () => {
+    const markdown = [...benignCases(), ...hostileCases('https://example.com'), ...combinations(benignCases(), 300)];
+    const differing = await session().executeAsync<ReadBackDifference[] | string>(
+      `const done = arguments[arguments.length - 1];
+       ${IMPORT_RENDERER}
+       renderer.then((m) => done((${READ_BACK_CHECK})(m, [...arguments[0], ...arguments[1].map(m.parseMarkdown)])), (e) => done(String(e)));`,
+      [nestedMarkups(3000), markdown.map((c) => c.text)],
     );
     expect(differing).toEqual([]);
   });
