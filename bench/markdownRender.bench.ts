@@ -12,7 +12,7 @@ import { launchBrowser } from '../tests/e2e/web/browser';
 import { serveFixture, type ServedFixture } from '../tests/e2e/web/fixtures/serveFixture';
 
 const SIZES = [10_000, 100_000, 1_000_000];
-const RUNS = 3;
+const RUNS = 5;
 // Renders and parses of one text that take longer than this together are stopped with their page
 // and reported as such.
 const CAP_MS = 40_000;
@@ -113,6 +113,13 @@ beforeAll(async () => {
   fixture = await serveFixture('markdown');
   browser = await launchBrowser();
   await freshPage();
+  // Untimed first calls, so the first cell does not time the compiling of marked and of our code.
+  await page.evaluate((text) => {
+    for (let i = 0; i < 3; i++) {
+      window.markdownApi.parseMarkdown(text);
+      window.markdownApi.render(text);
+    }
+  }, fill(ORDINARY, 100_000));
   for (const [name, make] of SHAPES) {
     const cells = [];
     for (const size of SIZES) cells.push(cell(await measure(make(size))));
