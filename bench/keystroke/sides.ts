@@ -39,6 +39,7 @@ export async function chromiumSide(url: string): Promise<Side> {
     await page.goto(url);
     await page.waitForFunction(() => window.keystrokeProbe?.ready(), null, { timeout: WAIT_MS });
     await page.evaluate(() => window.keystrokeProbe.caretAtLineEnd(window.keystrokeProbe.lines / 2));
+    await page.waitForFunction(() => window.keystrokeProbe.settled(), null, { timeout: WAIT_MS });
     const cdp: CDPSession = await page.context().newCDPSession(page);
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
@@ -82,6 +83,7 @@ export async function webkitSide(url: string, floor: string): Promise<Side> {
     await session.navigate(url);
     await until(() => session.execute<boolean>('return !!window.keystrokeProbe?.ready()'), 'the editor');
     await session.execute('window.keystrokeProbe.caretAtLineEnd(window.keystrokeProbe.lines / 2)');
+    await until(() => session.execute<boolean>('return window.keystrokeProbe.settled()'), 'the page to settle');
     let typed = 0;
     return {
       async type(ch) {
