@@ -1,6 +1,6 @@
 // What typing in the main layout renders: the editor draws the keys, the status bar's caret text
-// follows them, and nothing else of the frame is rendered again, neither on a key nor on the save
-// after a pause.
+// follows them, and nothing else of the frame is rendered again or changed in the page, neither on
+// a key nor on the save after a pause.
 import type { EditorView } from '@codemirror/view';
 import { options, type VNode } from 'preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -62,6 +62,21 @@ const typeAt = (line: number, text: string) =>
   });
 const nothingRendered = () => Object.fromEntries(Object.keys(PARTS).map((part) => [part, 0]));
 
+/** The elements outside the editor whose subtree `run` changed, by class. */
+async function changedOutsideEditor(run: () => Promise<void>): Promise<string[]> {
+  const changed = new Set<string>();
+  const observer = new MutationObserver((records) => {
+    for (const record of records) {
+      const element = record.target instanceof Element ? record.target : record.target.parentElement;
+      if (element && !element.closest('.cm-editor')) changed.add(element.className);
+    }
+  });
+  observer.observe(host, { subtree: true, childList: true, attributes: true, characterData: true });
+  await run();
+  observer.disconnect();
+  return [...changed];
+}
+
 describe('typing in the main layout', () => {
   it('renders no part of the frame again for keys and caret moves past the first edit, nor for the save', async () => {
     const lastLine = editor().state.doc.lines;
@@ -76,6 +91,19 @@ describe('typing in the main layout', () => {
 
     expect(store.buffers.value.get(PATH)).toContain('const line99 = 99;abcdef');
     expect(renders).toEqual(nothingRendered());
+  });
+
+  // A class or style set on an ancestor, or any text beside the editor, would make the browser
+  // restyle, lay out or repaint the frame around the editor on every key.
+  it('changes nothing in the page outside the editor but the caret text, for keys past the first edit', async () => {
+    const lastLine = editor().state.doc.lines;
+    await typeAt(lastLine, 'a');
+    const changed = await changedOutsideEditor(async () => {
+      for (const key of 'bcdef') await typeAt(lastLine, key);
+      await step(() => editor().dispatch({ selection: { anchor: editor().state.doc.line(3).from + 4 } }));
+    });
+    expect(caret()).toBe('Ln 3, Col 5');
+    expect(changed).toEqual(['tv-caret']);
   });
 
   it('draws the silhouette again only when the lines it shows change', async () => {
