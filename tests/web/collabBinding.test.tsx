@@ -193,8 +193,9 @@ describe('collaboration binding', () => {
     const own = text();
     const path = store.activePath.value;
     await step(() => store.startCollabSession({ file: path, room: 'reshared', role: 'write', shareUrl: 'http://x/app?join=c', newShare: true }));
-    await until(() => relay.text('reshared') === own && !session.collabConnecting.value);
-    expect([text(), other.text.toString()]).toEqual([own, own]);
+    // The relay holds the seed before it reaches the other peer.
+    await until(() => other.text.toString() === own && !session.collabConnecting.value);
+    expect([text(), relay.text('reshared')]).toEqual([own, own]);
     expect(versionsOf(path)[0]).toBe('what the room held');
     editor().contentDOM.dispatchEvent(new InputEvent('beforeinput', { inputType: 'historyUndo', bubbles: true, cancelable: true }));
     expect(text()).toBe(own);
