@@ -1,5 +1,6 @@
 #include "shell/core/file_operations.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -139,21 +140,14 @@ TEST(WriteFileAtomically, LeavesTheOldFileIntactWhenTheWriteFails) {
   }
 }
 
-// Runs `work` as an unprivileged user: in a child that gives up root when the tests run as root.
+// Runs `work` in a child, as an unprivileged user when the tests run as root. A child that
+// blocks is ended by an alarm, so a write that hangs fails the test instead of the whole run.
 // Answers whether it finished without throwing.
 bool runUnprivileged(const std::function<void()>& work) {
-  if (geteuid() != 0) {
-    try {
-      work();
-      return true;
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << error.what();
-      return false;
-    }
-  }
   const pid_t child = fork();
   if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    alarm(10);
     try {
       work();
     } catch (const std::exception& error) {
@@ -184,27 +178,47 @@ std::size_t entriesIn(const std::string& folder) {
 }
 
 TEST(WriteFileAtomically, KeepsOwnerAndGroupOrWritesInPlace) {
+  enum class Target { file, fifo, fifoWithReader };
   struct Case {
     const char* what;
     bool root;  // a case that needs somebody else's file, which only root can set up
     mode_t folderMode;
+    Target target;
   };
   const std::vector<Case> cases{
-      {"a writable file in a folder we may not write", false, 0555},
-      {"somebody else's writable file, in a folder we may write", true, 0777},
+      {"a writable file in a folder we may not write", false, 0555, Target::file},
+      {"somebody else's writable file, in a folder we may write", true, 0777, Target::file},
+      {"a FIFO nobody reads, in a folder we may not write", false, 0555, Target::fifo},
+      {"a FIFO somebody reads, in a folder we may not write", false, 0555, Target::fifoWithReader},
   };
   for (const Case& c : cases) {
     if (c.root && geteuid() != 0) continue;
     TempFolder folder;
     fs::create_directory(folder.at("dir"));
-    const std::string path = folder.file("dir/file.txt", "old");
+    const std::string path = folder.at("dir/file.txt");
+    if (c.target == Target::file)
+      folder.file("dir/file.txt", "old");
+    else
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     chmod(path.c_str(), 0666);
     const Owner before = ownerOf(path);
+    // Held open for reading, so that opening for writing does not fail at once.
+    const int reader = c.target == Target::fifoWithReader ? open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     chmod(folder.at("").c_str(), 0755);
     chmod(folder.at("dir").c_str(), c.folderMode);
-    EXPECT_TRUE(runUnprivileged([&] { writeFileAtomically(path, "new contents"); })) << c.what;
+    const bool wrote = runUnprivileged([&] {
+      if (c.target == Target::file) return writeFileAtomically(path, "new contents");
+      const std::string error = errorOf([&] { writeFileAtomically(path, "new contents"); });
+      if (error != "cannot write " + path + ": not a regular file") throw std::runtime_error("answered: " + error);
+    });
+    if (reader >= 0) close(reader);
     chmod(folder.at("dir").c_str(), 0755);
-    EXPECT_EQ(TempFolder::contentsOf(path), "new contents") << c.what;
+    EXPECT_TRUE(wrote) << c.what;
+    if (c.target == Target::file) {
+      EXPECT_EQ(TempFolder::contentsOf(path), "new contents") << c.what;
+    } else {
+      EXPECT_TRUE(fs::is_fifo(path)) << c.what;
+    }
     EXPECT_TRUE(ownerOf(path) == before) << c.what;
     EXPECT_EQ(modeOf(path), 0666u) << c.what;
     EXPECT_EQ(entriesIn(folder.at("dir")), 1u) << c.what << ": a temporary file was left behind";

@@ -19,6 +19,7 @@ namespace tovren::shell {
 namespace {
 
 constexpr int kTemporaryTries = 100;
+constexpr const char* kNotRegular = "not a regular file";
 
 // A temporary file beside the one it is to replace, removed unless it was renamed into place.
 class TemporaryFile {
@@ -76,7 +77,7 @@ Bytes readAll(const std::string& path, int flags = 0, std::size_t limit = std::n
     if (::fstat(fd.get(), &info) != 0) throwFileError("cannot read", path, errno);
     // A folder fails with its own error on the first read below.
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-      throw FileError("cannot read", path, "not a regular file", std::nullopt);
+      throw FileError("cannot read", path, kNotRegular, std::nullopt);
   }
   Bytes bytes;
   char buffer[64 * 1024];
@@ -106,9 +107,21 @@ void writeAll(int fd, std::string_view contents, const std::string& path) {
 }
 
 // Overwrites the file where it is: not atomic (a crash midway leaves it cut short), but it keeps
-// the file's owner, group and folder as they are. Only for what an atomic write cannot do.
+// the file's owner, group and folder as they are. Only for what an atomic write cannot do. It
+// opens without blocking and writes only a regular file: a FIFO would hold the write, and every
+// one queued behind it, for good.
 void writeInPlace(const WalkedEntry& target, const std::string& path, std::string_view contents) {
-  UniqueFd fd = openWalked(target, O_WRONLY | O_TRUNC, "cannot write", path);
+  UniqueFd fd;
+  try {
+    fd = openWalked(target, O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY, "cannot write", path);
+  } catch (const FileError& error) {
+    // A FIFO nobody reads.
+    if (error.code() == ENXIO) throw FileError("cannot write", path, kNotRegular, std::nullopt);
+    throw;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) throwFileError("cannot write", path, errno);
+  if (!S_ISREG(info.st_mode)) throw FileError("cannot write", path, kNotRegular, std::nullopt);
   writeAll(fd.get(), contents, path);
   if (::fsync(fd.get()) != 0) throwFileError("cannot write", path, errno);
   if (::close(fd.release()) != 0) throwFileError("cannot write", path, errno);
