@@ -2,11 +2,12 @@
 // the shells start taking links and loading the user, and the root component renders.
 import './styles.css';
 import { h, render } from 'preact';
-import { isMobileShell, isWeb, platformKind } from './shell/platform';
+import { isDesktopShell, isMobileShell, isWeb, platformKind } from './shell/platform';
 import './shell/store';
 import { initDeepLinks } from './account/deepLinks';
 import { loadCurrentUser } from './account/service';
 import { AppRoot } from './shell/AppRoot';
+import { answerCloseRequests } from './shell/windowAction';
 
 const ZOOM_LOCKED = 'width=device-width, initial-scale=1, maximum-scale=1, user-scalable=no, viewport-fit=cover';
 
@@ -20,6 +21,7 @@ if (!isWeb) {
   void initDeepLinks();
   void loadCurrentUser();
 }
+if (isDesktopShell) void answerCloseRequests();
 
 const root = document.getElementById('root');
 if (root) render(h(AppRoot, null), root);

@@ -8,9 +8,12 @@
 #include "shell/start_scripts.h"
 #include "shell/window.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +25,14 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
+}
+
+constexpr std::array kQuitSignals{SIGTERM, SIGHUP, SIGINT};
+
+// A signal ignored at start (nohup's SIGHUP, say) stays ignored.
+bool ignoredAtStart(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 std::string dataDirectory(const char* base, const std::string& identifier) {
@@ -165,10 +176,42 @@ void App::createWindows() {
   for (auto& window : windows_) window->load();
 }
 
+void App::windowClosing(Window& closing) {
+  for (auto& window : windows_)
+    if (window.get() != &closing && window->isOpen()) return;
+  beginQuit();
+}
+
 void App::windowClosed(Window&) {
   for (auto& window : windows_)
     if (window->isOpen()) return;
   gtk_main_quit();
+}
+
+void App::beginQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  for (auto* list : {&builtins_, &modules_})
+    for (auto& registered : *list) registered.module->quitStarted(*this);
+}
+
+void App::watchQuitSignals() {
+  for (const int signal : kQuitSignals)
+    if (!ignoredAtStart(signal)) signalSources_.push_back(g_unix_signal_add(signal, &App::onQuitSignal, this));
+}
+
+gboolean App::onQuitSignal(gpointer self) {
+  auto* app = static_cast<App*>(self);
+  app->beginQuit();
+  bool open = false;
+  for (auto& window : app->windows_) {
+    if (!window->isOpen()) continue;
+    open = true;
+    window->requestClose();
+  }
+  if (!open) gtk_main_quit();
+  // Kept while the loop runs, so that a further signal starts nothing of its own.
+  return G_SOURCE_CONTINUE;
 }
 
 void App::run() {
@@ -186,7 +229,11 @@ void App::run() {
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
+  watchQuitSignals();
   gtk_main();
+  // The signals' default actions are back (GLib restores them with the last watch), so a final
+  // write that is stuck can still be ended.
+  for (const guint source : signalSources_) g_source_remove(source);
   for (auto* list : {&builtins_, &modules_})
     for (auto& registered : *list) registered.module->beforeExit();
   if (handler_) handler_->beforeExit();

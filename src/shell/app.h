@@ -7,6 +7,8 @@
 #include "shell/core/listener_table.h"
 #include "shell/module.h"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,6 +54,8 @@ class App {
   // Start scripts of the shell and its modules, in registration order.
   std::vector<std::string> startScripts(std::string_view windowLabel) const;
 
+  // The window's close is being asked or carried out: quitting begins with the last open one's.
+  void windowClosing(Window& window);
   void windowClosed(Window& window);
 
   // Page callbacks that listen for an event, per window; a new page starts with none.
@@ -60,6 +64,10 @@ class App {
  private:
   void createWindows();
   HandledCommands handledCommands() const;
+  void beginQuit();
+  // SIGTERM, SIGHUP and SIGINT ask every window to close, as the window manager's close does.
+  void watchQuitSignals();
+  static gboolean onQuitSignal(gpointer self);
 
   config::AppContext context_;
   ShellOptions options_;
@@ -73,6 +81,8 @@ class App {
   CommandRouter router_;
   std::vector<std::unique_ptr<Window>> windows_;
   ListenerTable listeners_;
+  bool quitting_ = false;
+  std::vector<guint> signalSources_;
 };
 
 }  // namespace tovren::shell

@@ -33,6 +33,9 @@ class Module {
   virtual ~Module() = default;
   // Runs once when the application is built, after the modules before it.
   virtual void setup(App&) {}
+  // Runs on the main thread when quitting begins: the close of the last open window is asked, or
+  // a signal asks the program to end. The windows and their pages may still be there.
+  virtual void quitStarted(App&) {}
   // Runs on the main thread once the event loop has ended, right before the process exits.
   virtual void beforeExit() {}
   // Runs when a page of the window starts listening for `event`.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace tovren::shell {
 
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int kResizeBorder = 5;     // px of invisible grip along each edge
 constexpr int kResizeCorner = 16;    // px from a corner that resize diagonally
+// Raised in the page when the window is to close; the page answers with its own close.
+constexpr const char* kCloseRequestedEvent = "window://close-requested";
+// How long a page may take to answer it.
+constexpr guint kCloseAnswerLimitMs = 2000;
 
 struct EdgeGrip {
   Window* window;
@@ -143,16 +148,19 @@ Window::Window(App& app, const config::WindowDefinition& definition, WebKitWebCo
   g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
   if (!definition.decorations) addResizeEdges(GTK_OVERLAY(overlay));
   gtk_container_add(GTK_CONTAINER(window_), overlay);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 }
 
 Window::~Window() {
+  if (closeLimit_ != 0) g_source_remove(closeLimit_);
   if (!destroyed_) {
     destroyed_ = true;
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -193,8 +201,22 @@ void Window::load() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
+void Window::requestClose() {
+  // While one close is being asked, a further request starts nothing.
+  if (destroyed_ || closeLimit_ != 0) return;
+  app_.windowClosing(*this);
+  if (!app_.emitTo(label_, kCloseRequestedEvent, Json())) return destroy();
+  closeLimit_ = g_timeout_add(kCloseAnswerLimitMs, &Window::onCloseAnswerLate, this);
+}
+
 void Window::close() {
-  if (!destroyed_) gtk_window_close(GTK_WINDOW(window_));
+  if (destroyed_) return;
+  app_.windowClosing(*this);
+  destroy();
+}
+
+void Window::destroy() {
+  if (!destroyed_) gtk_widget_destroy(window_);
 }
 
 void Window::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
@@ -282,10 +304,35 @@ void Window::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
   if (event == WEBKIT_LOAD_COMMITTED) window->app_.listeners().clear(window->label_);
 }
 
-void Window::onViewClose(WebKitWebView*, gpointer self) { static_cast<Window*>(self)->close(); }
+void Window::onViewClose(WebKitWebView*, gpointer self) { static_cast<Window*>(self)->requestClose(); }
+
+// The window manager's close (and a logout's): the page saves first.
+gboolean Window::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<Window*>(self)->requestClose();
+  return TRUE;
+}
+
+void Window::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  // No page is left to answer anything.
+  auto* window = static_cast<Window*>(self);
+  window->app_.listeners().clear(window->label_);
+  if (window->closeLimit_ == 0) return;
+  // Not from inside the signal: the view is still at work on the ended process.
+  g_source_remove(window->closeLimit_);
+  window->closeLimit_ = g_idle_add(&Window::onCloseAnswerLate, window);
+}
+
+// The limit has passed, or nothing is left to answer.
+gboolean Window::onCloseAnswerLate(gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->closeLimit_ = 0;
+  window->destroy();
+  return G_SOURCE_REMOVE;
+}
 
 void Window::onDestroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<Window*>(self);
+  if (window->closeLimit_ != 0) g_source_remove(std::exchange(window->closeLimit_, 0));
   window->destroyed_ = true;
   window->app_.windowClosed(*window);
 }

@@ -31,6 +31,10 @@ class Window {
   bool isOpen() const { return !destroyed_; }
 
   void load();
+  // Asks the page to close its window, after it has saved what it still holds; the window goes
+  // when the page answers, when no page listens, or at the limit.
+  void requestClose();
+  // The page's own close: the window goes now.
   void close();
   void minimize();
   void toggleMaximize();
@@ -50,6 +54,10 @@ class Window {
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self);
   static void onViewClose(WebKitWebView*, gpointer self);
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static gboolean onCloseAnswerLate(gpointer self);
+  void destroy();
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   void addResizeEdges(GtkOverlay* overlay);
@@ -67,6 +75,8 @@ class Window {
   double pressX_ = 0, pressY_ = 0;
   guint32 pressTime_ = 0;
   bool destroyed_ = false;
+  // Set while the page is asked to close: its limit.
+  guint closeLimit_ = 0;
 };
 
 }  // namespace tovren::shell

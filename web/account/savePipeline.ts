@@ -63,6 +63,11 @@ export function writeAtOnce<T>(path: string, write: () => Promise<T>): Promise<T
   return diskWrites.startNow(path, write);
 }
 
+/** Starts every disk write waiting its turn now, beside those under way: for a page about to go. */
+export function startWaitingDiskWrites(): void {
+  diskWrites.startWaiting();
+}
+
 /** Answers once every disk write queued so far has been answered or dropped. */
 export function diskWritesSettled(): Promise<void> {
   return diskWrites.settled();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "shell/core/instance_socket.h"
 
@@ -23,8 +24,11 @@ HandOverServer::HandOverServer(UniqueFd listening, Handler handler, guint timeou
   source_ = g_unix_fd_add(listening_.get(), G_IO_IN, &HandOverServer::onListening, this);
 }
 
-HandOverServer::~HandOverServer() {
-  g_source_remove(source_);
+HandOverServer::~HandOverServer() { stopTaking(); }
+
+void HandOverServer::stopTaking() {
+  if (source_ == 0) return;
+  g_source_remove(std::exchange(source_, 0));
   for (auto& [fd, connection] : connections_) {
     g_source_remove(connection->readSource);
     g_source_remove(connection->timeoutSource);

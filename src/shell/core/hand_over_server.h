@@ -25,6 +25,11 @@ class HandOverServer {
   HandOverServer(const HandOverServer&) = delete;
   HandOverServer& operator=(const HandOverServer&) = delete;
 
+  // Takes no further hand-over, for a program that is ending. The socket and the connections
+  // under way stay open and unanswered, so a later launch waits until this process has ended
+  // and then takes its place, as after a crash.
+  void stopTaking();
+
  private:
   struct Connection;
   static gboolean onListening(gint fd, GIOCondition, gpointer self);

@@ -33,6 +33,11 @@ class SingleInstanceModule final : public Module {
                                                  [this, &app](const HandOver& handOver) { received(app, handOver); });
   }
 
+  // A launch from now on would hand its link to a program that is going away.
+  void quitStarted(App&) override {
+    if (server_) server_->stopTaking();
+  }
+
   std::vector<std::string> commands() const override { return {}; }
   bool handle(std::string_view, const Json&, const ReplyPtr&, CallContext&) override { return false; }
 

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { hostBinary, startHost, waitForPage, type Driver } from './webdriver';
+import { hostBinary, startHost, until, waitForPage, type Driver } from './webdriver';
 
 const gitEnv = { GIT_CONFIG_NOSYSTEM: '1', GIT_TERMINAL_PROMPT: '0' };
 
@@ -37,6 +37,15 @@ async function quitRightAfter(host: Driver, calls: string, args: unknown[]): Pro
   }
 }
 
+/** Whether a window of the host is shown on the test display. */
+function windowShown(): boolean {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'com.veldmark.tovren'], { encoding: 'utf8' }) !== '';
+  } catch {
+    return false; // xdotool answers 1 when it finds none
+  }
+}
+
 const temporaryFiles = (folder: string) => readdirSync(folder).filter((name) => name.startsWith('.tovren-write-'));
 
 describe('quitting during a write', () => {
@@ -54,6 +63,34 @@ describe('quitting during a write', () => {
     ]);
     expect(readFileSync(file, 'utf8')).toBe('new contents');
     expect(temporaryFiles(host.home)).toEqual([]);
+  });
+
+  it('can still be ended by a signal while its last write is stuck', async () => {
+    // Longer than the test may wait: only the signal can end the host in time.
+    host = await startHost({ env: { TOVREN_TEST_WRITE_DELAY_MS: '120000' } });
+    await waitForPage(host.session);
+    const home = host.home;
+    const hostPid = Number(execFileSync('ps', ['-o', 'pid=', '--ppid', String(host.processGroup)]).toString().trim().split(/\s+/)[0]);
+    // Not waited for: the driver hears nothing more from a host that a signal ends.
+    void host.session
+      .execute(
+        `const { invoke } = window.__TOVREN_INTERNALS__;
+         invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'stuck' });
+         invoke('plugin:window|close');`,
+        [join(home, 'stuck.txt')],
+      )
+      .catch(() => {});
+    await until(() => !windowShown(), 'the window to go');
+    // While the event loop still runs a signal only asks for the close that is under way; once the
+    // loop has ended, the signal's own default ends the host.
+    for (const deadline = Date.now() + 15_000; hostRunning(home); await new Promise((r) => setTimeout(r, 200))) {
+      if (Date.now() > deadline) throw new Error('the host outlived its signals');
+      try {
+        process.kill(hostPid, 'SIGTERM');
+      } catch {
+        // gone meanwhile
+      }
+    }
   });
 
   it('finishes a native write that is under way', async () => {

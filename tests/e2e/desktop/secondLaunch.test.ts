@@ -85,6 +85,17 @@ async function pendingSignIn(driver: Driver, service: Service, verifier: string)
   return response.headers.get('location')!;
 }
 
+/** The host that the driver started: the driver's own child. */
+const hostPidOf = (driver: Driver) =>
+  Number(execFileSync('ps', ['-o', 'pid=', '--ppid', String(driver.processGroup)]).toString().trim().split(/\s+/)[0]);
+
+/** The links the host was started with or last handed, as the page reads them. */
+const currentLink = (driver: Driver) =>
+  driver.session.executeAsync<unknown>(`
+    const done = arguments[arguments.length - 1];
+    window.__TOVREN_INTERNALS__.invoke('plugin:deep-link|get_current').then(done, (e) => done(String(e)));
+  `);
+
 const pageState = (driver: Driver) =>
   driver.session.execute<[string | null, string | null, unknown]>(
     'return [localStorage.getItem("tovren.native.token"), localStorage.getItem("tovren.native.pkce_verifier"), window.__untouched]',
@@ -178,11 +189,7 @@ describe('a page that does not listen for links yet', () => {
     await driver.session.navigate('app://localhost/.well-known/assetlinks.json');
     await driver.session.waitFor('return !!window.__TOVREN_INTERNALS__', 'the bridge');
     const handOver = async (link: string) => expect(await exitOf(launch(driver.home, [link]), 'a later launch')).toBe(0);
-    const current = () =>
-      driver.session.executeAsync<unknown>(`
-        const done = arguments[arguments.length - 1];
-        window.__TOVREN_INTERNALS__.invoke('plugin:deep-link|get_current').then(done, (e) => done(String(e)));
-      `);
+    const current = () => currentLink(driver);
 
     await handOver('tovren://first');
     expect(await current()).toEqual(['tovren://first']);
@@ -221,7 +228,7 @@ describe('a start after the running instance was killed', () => {
     try {
       const first = await startHost({ home });
       await waitForPage(first.session);
-      const hostPid = Number(execFileSync('ps', ['-o', 'pid=', '--ppid', String(first.processGroup)]).toString().trim().split(/\s+/)[0]);
+      const hostPid = hostPidOf(first);
       process.kill(hostPid, 'SIGKILL');
       await waitUntil(() => {
         try {
@@ -239,6 +246,36 @@ describe('a start after the running instance was killed', () => {
       expect(await exitOf(launch(home, []), 'a later launch')).toBe(0);
     } finally {
       await next?.stop();
+      rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    }
+  });
+});
+
+describe('a launch while the running instance quits', () => {
+  it('waits until the quit has ended and then starts with its link', async () => {
+    const home = mkdtempSync(join(tmpdir(), 'tovren-home-'));
+    // Each write of the test build's fs module waits this long before it touches the disk.
+    const first = await startHost({ home, env: { TOVREN_TEST_WRITE_DELAY_MS: '3000' } });
+    let next: Driver | undefined;
+    try {
+      await waitForPage(first.session);
+      const file = join(home, 'last.txt');
+      // A last write that takes its time, and a page too busy to answer the close request before
+      // the limit: the quit lasts a while, with the event loop running at first.
+      await first.session.execute(
+        `window.__TOVREN_INTERNALS__.invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'last' });
+         setTimeout(() => { for (const end = Date.now() + 60000; Date.now() < end; ); });`,
+        [file],
+      );
+      process.kill(hostPidOf(first), 'SIGTERM');
+      const link = 'tovren://probe?from=a-launch-during-the-quit';
+      next = await startHost({ home, args: [link] });
+      await waitForPage(next.session);
+      expect(await currentLink(next)).toEqual([link]);
+      expect(readFileSync(file, 'utf8')).toBe('last');
+    } finally {
+      await next?.stop();
+      await first.stop();
       rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     }
   });

@@ -1,11 +1,11 @@
 // The title bar moves, zooms, minimizes and closes the frameless window of the real host, with a
 // window manager on the display to carry out what the host asks of it.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
-import { afterAll, describe, expect, it } from 'vitest';
-import { hostBinary, Keys, useHost, type Driver } from './webdriver';
+import { basename, dirname, join } from 'node:path';
+import { afterAll, afterEach, describe, expect, it } from 'vitest';
+import { hostBinary, hostEnvironment, Keys, startHost, useHost, type Driver, type Session } from './webdriver';
 import { hostWindow, netWmState, until, useWindowManager, wmState } from './windowManager';
 
 interface Box {
@@ -166,42 +166,140 @@ describe('the title bar of the desktop window', () => {
   });
 });
 
+/** How a row closes the window: the title bar's button, the window manager, or a signal to the host. */
+type CloseWay = 'the Close button' | 'alt+F4' | NodeJS.Signals;
+
+interface CloseCase {
+  what: string;
+  way: CloseWay;
+  /** A write of the file is still under way when the close comes (each write of the test build waits this long). */
+  writeUnderWay?: boolean;
+}
+
+const WRITE_DELAY_MS = '3000';
+
 describe('closing the desktop window', () => {
   const folder = mkdtempSync(join(tmpdir(), 'tovren-close-'));
-  const proj = join(folder, 'proj');
-  const answers = join(folder, 'dialog-answers.json');
-  mkdirSync(proj);
-  writeFileSync(join(proj, 'notes.txt'), 'first line\n');
-  writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }]));
   afterAll(() => rmSync(folder, { recursive: true, force: true }));
-
   useWindowManager();
-  const host = useHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
-  const { session, waitForPage } = chrome(host);
-  const hostRuns = () => {
+
+  let started: Driver | undefined;
+  afterEach(() => started?.stop());
+
+  /** A host whose Open folder dialog answers a fresh folder holding notes.txt. */
+  async function hostWithFolder(name: string, env: Record<string, string> = {}) {
+    const proj = join(folder, name);
+    mkdirSync(proj);
+    writeFileSync(join(proj, 'notes.txt'), 'first line\n');
+    const answers = join(folder, `${name}-answers.json`);
+    writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }]));
+    started = await startHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers, ...env } });
+    const host = started;
+    await chrome(() => host).waitForPage();
+    return { host, session: host.session, file: join(proj, 'notes.txt') };
+  }
+
+  /** Opens the folder's file and puts the caret at the end of its first line. */
+  async function openNotes(session: Session): Promise<void> {
+    await session.waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
+    await session.click(await session.find('[aria-label=Explorer] [title="Open folder"]'));
+    await session.waitFor('return document.querySelector("section[aria-label=\'Opened folder\'] [data-path]")', 'the opened folder');
+    await session.click(await session.find('section[aria-label="Opened folder"] [data-path]'));
+    await session.waitFor('return document.querySelector(".cm-content")?.textContent === "first line"', 'the opened file');
+    await session.click(await session.find('.cm-content > .cm-line:nth-child(1)'));
+    await session.pressKeys(Keys.End);
+  }
+
+  const hostPids = (host: Driver) => {
     try {
-      return execFileSync('pgrep', ['-g', String(host().processGroup), '-f', basename(hostBinary())], { encoding: 'utf8' }) !== '';
+      return execFileSync('pgrep', ['-g', String(host.processGroup), '-f', basename(hostBinary())], { encoding: 'utf8' })
+        .split('\n')
+        .filter(Boolean)
+        .map(Number);
     } catch {
-      return false;
+      return [];
     }
   };
 
-  it('Close right after typing in an opened file ends the host with the last keystroke on disk', async () => {
-    await waitForPage();
-    expect(hostRuns()).toBe(true);
-    await session().waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
-    await session().click(await session().find('[aria-label=Explorer] [title="Open folder"]'));
-    await session().waitFor('return document.querySelector("section[aria-label=\'Opened folder\'] [data-path]")', 'the opened folder');
-    await session().click(await session().find('section[aria-label="Opened folder"] [data-path]'));
-    await session().waitFor('return document.querySelector(".cm-content")?.textContent === "first line"', 'the opened file');
-    await session().click(await session().find('.cm-content > .cm-line:nth-child(1)'));
-    await session().pressKeys(Keys.End);
-    // Close comes well inside the editor's save delay.
-    await session().type('!');
-    const closeButton = await session().find('.tv-window-button[title="Close"]');
-    // The window may be gone before the driver answers the click; the host ending is the answer.
-    await session().click(closeButton).catch(() => {});
-    await until(() => !hostRuns(), 'the host to end');
-    expect(readFileSync(join(proj, 'notes.txt'), 'utf8')).toBe('first line!\n');
+  async function closeBy(way: CloseWay, host: Driver, session: Session): Promise<void> {
+    if (way === 'the Close button') {
+      // The window may be gone before the driver answers the click; the host ending is the answer.
+      await session.click(await session.find('.tv-window-button[title="Close"]')).catch(() => {});
+    } else if (way === 'alt+F4') {
+      // The window manager's close, which asks the window; xdotool's windowclose would destroy it instead.
+      execFileSync('xdotool', ['key', 'alt+F4']);
+    } else {
+      for (const pid of hostPids(host)) process.kill(pid, way);
+    }
+  }
+
+  const cases: CloseCase[] = [
+    { what: 'the Close button', way: 'the Close button' },
+    { what: "the window manager's close", way: 'alt+F4' },
+    { what: 'SIGTERM to the host', way: 'SIGTERM' },
+    { what: 'SIGHUP to the host', way: 'SIGHUP' },
+    { what: 'SIGINT to the host', way: 'SIGINT' },
+    { what: 'the Close button while a write of the file is under way', way: 'the Close button', writeUnderWay: true },
+  ];
+
+  it.each(cases)('$what right after typing in an opened file ends the host with the last keystroke on disk', async (c) => {
+    const { host, session, file } = await hostWithFolder(c.what.replace(/\W+/g, '-'), c.writeUnderWay ? { TOVREN_TEST_WRITE_DELAY_MS: WRITE_DELAY_MS } : {});
+    expect(hostPids(host)).not.toEqual([]);
+    await openNotes(session);
+    let typed = 'first line';
+    if (c.writeUnderWay) {
+      await session.type('?');
+      typed += '?';
+      // The save after the typing pause has been handed to the host, which now takes its time writing it.
+      await session.waitFor(
+        `return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify(`${typed}\n`)}`,
+        'the save after the pause',
+      );
+    }
+    // The close comes well inside the editor's save delay.
+    await session.type('!');
+    await closeBy(c.way, host, session);
+    await until(() => hostPids(host).length === 0, 'the host to end');
+    expect(readFileSync(file, 'utf8')).toBe(`${typed}!\n`);
+  });
+
+  it("keeps what the page had handed over when the host's whole process group is signalled", async () => {
+    // As Ctrl+C in a terminal does: the page's processes end at once, and with them whatever the
+    // page still held; the host asks nobody and ends once what it was given is on disk.
+    const { host, session, file } = await hostWithFolder('group', { TOVREN_TEST_WRITE_DELAY_MS: WRITE_DELAY_MS });
+    await openNotes(session);
+    await session.type('?');
+    await session.waitFor(
+      `return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify('first line?\n')}`,
+      'the save after the pause',
+    );
+    const group = execFileSync('pgrep', ['-g', String(host.processGroup)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+    // All but the driver, which only stands in for the terminal here.
+    execFileSync('kill', ['-INT', ...group.filter((pid) => pid !== host.processGroup).map(String)]);
+    await until(() => hostPids(host).length === 0, 'the host to end');
+    expect(readFileSync(file, 'utf8')).toBe('first line?\n');
+    expect(readdirSync(dirname(file))).toEqual(['notes.txt']);
+  });
+
+  it('ends a host that the desktop started with status 0 on SIGTERM', async () => {
+    const home = mkdtempSync(join(folder, 'home-'));
+    const child = spawn(hostBinary(), [], { env: hostEnvironment(home), stdio: 'ignore', detached: true });
+    try {
+      await hostWindow();
+      const exited = new Promise<[number | null, string | null]>((resolve) => child.once('exit', (code, signal) => resolve([code, signal])));
+      child.kill('SIGTERM');
+      expect(await exited).toEqual([0, null]);
+    } finally {
+      if (child.exitCode === null && child.signalCode === null) process.kill(-child.pid!, 'SIGKILL');
+    }
+  });
+
+  it('closes the window at the limit when the page stays busy', async () => {
+    const { host, session } = await hostWithFolder('busy');
+    await hostWindow();
+    // Busier than the test may wait: only the limit can close the window in time.
+    await session.execute('setTimeout(() => { for (const end = Date.now() + 120000; Date.now() < end; ); })');
+    execFileSync('xdotool', ['key', 'alt+F4']);
+    await until(() => hostPids(host).length === 0, 'the host to end');
   });
 });
