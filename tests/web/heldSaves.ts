@@ -1,6 +1,7 @@
 // The save fuzzes' stand-ins for slow places: disk writes and the stand-in service's answers to
 // cloud saves are held until the fuzz releases them, in the order it picks, and some of them fail.
-// Texts are "text:" and a version number, so the order of what landed can be checked.
+// Texts are "text:" and a version number, so the order of what landed can be checked. The disk is
+// keyed by the file's handle, which a rename keeps, the cloud by path.
 import type { FileRecord } from '../../web/shell/files';
 import type { LoggedRequest } from '../servers/http.mjs';
 
@@ -10,8 +11,9 @@ export const versionOf = (text: string) => Number(text.split(':')[1]);
 
 export const saves = {
   held: [] as (() => void)[],
+  /** What each file holds on disk, by handle. */
   onDisk: new Map<string, string>(),
-  /** Per target, the writes as [path, version] in the order they started and landed. */
+  /** Per target, the writes as [handle or path, version] in the order they started and landed. */
   started: { disk: [] as [string, number][], cloud: [] as [string, number][] },
   landed: { disk: [] as [string, number][], cloud: [] as [string, number][] },
   /** The outcome of each path's last cloud save that was answered. */
@@ -34,13 +36,14 @@ export function releaseOne(): void {
 
 /** The disk back-end's `saveFile`. */
 export function heldDiskWrite(record: FileRecord, text: string): Promise<FileRecord> {
-  saves.started.disk.push([record.path, versionOf(text)]);
+  const file = String(record.handle);
+  saves.started.disk.push([file, versionOf(text)]);
   return new Promise((resolve, reject) => {
     const fails = saves.random() < FAILING;
     saves.held.push(() => {
       if (fails) return reject(new Error('disk full'));
-      saves.onDisk.set(record.path, text);
-      saves.landed.disk.push([record.path, versionOf(text)]);
+      saves.onDisk.set(file, text);
+      saves.landed.disk.push([file, versionOf(text)]);
       resolve({ ...record, content: text });
     });
   });
@@ -61,12 +64,12 @@ export function heldCloudAnswer(request: LoggedRequest) {
   );
 }
 
-/** Every path's landed versions, per target, are in increasing order. */
+/** Every file's and cloud path's landed versions, to be checked for increasing order. */
 export function landedInOrder(): [string, number[]][] {
   const out: [string, number[]][] = [];
   for (const target of ['disk', 'cloud'] as const) {
-    for (const path of new Set(saves.landed[target].map(([p]) => p))) {
-      out.push([`${target} ${path}`, saves.landed[target].filter(([p]) => p === path).map(([, v]) => v)]);
+    for (const key of new Set(saves.landed[target].map(([k]) => k))) {
+      out.push([`${target} ${key}`, saves.landed[target].filter(([k]) => k === key).map(([, v]) => v)]);
     }
   }
   return out;

@@ -226,6 +226,70 @@ describe('disk writes', () => {
   });
 });
 
+describe('a rename from the explorer', () => {
+  const record: FileRecord = { name: 'a.ts', path: '/w/a.ts', content: 'zero', handle: '/w/a.ts' };
+  const renamed = '/w/b.ts';
+  const turn = () => new Promise((resolve) => setImmediate(resolve));
+
+  // The first save's disk write and cloud save are under way when the file is renamed; what
+  // else waits for its turn then differs.
+  it.each([
+    { waiting: 'nothing', before: async () => {}, writes: [['/w/a.ts', '1']], saved: null },
+    {
+      waiting: 'a disk write and a cloud save',
+      before: async () => pipeline.persistFile(record.path, '2'),
+      writes: [['/w/a.ts', '1'], [renamed, '2']],
+      saved: '2',
+    },
+    {
+      waiting: 'a cloud save',
+      before: async () => {
+        disk[0].answer();
+        await vi.waitFor(() => expect(store.getFileRecord(record.path)?.content).toBe('1'));
+        pipeline.persistFile(record.path, '2');
+      },
+      writes: [['/w/a.ts', '1'], ['/w/a.ts', '2'], [renamed, '2']],
+      saved: '2',
+    },
+    {
+      waiting: 'a disk write',
+      before: async (held: { release: () => void }[]) => {
+        held[0].release();
+        await cloud.cloudSavesSettled();
+        pipeline.persistFile(record.path, '2');
+      },
+      writes: [['/w/a.ts', '1'], [renamed, '2']],
+      saved: '2',
+    },
+  ])('with $waiting waiting, saves under the new name just what waited, after the writes under way', async ({ before, writes, saved }) => {
+    const { renameOpenFile } = await import('../../web/shell/renameFile');
+    const { readBufferCache, readSnapshots } = await import('../../web/vcs/localStore');
+    const held = holdRequests((r) => r.method === 'PUT');
+    store.openFileRecord(record);
+    pipeline.persistFile(record.path, '1');
+    await vi.waitFor(() => expect(held.length).toBe(1));
+    await before(held);
+    const started = disk.length;
+
+    renameOpenFile(record.path, renamed);
+    // Shown under the new name, the file's own text is the one this device holds for it.
+    expect(readBufferCache(renamed)).toBe(saved ?? '1');
+    expect(readSnapshots(renamed).map((s) => s.content)).toEqual(saved ? [saved] : []);
+    await turn();
+    expect(disk.length, 'a write overtaking the one under way').toBe(started);
+
+    let atRest = false;
+    void Promise.all([cloud.cloudSavesSettled(), pipeline.diskWritesSettled()]).then(() => (atRest = true));
+    while (!atRest) {
+      for (const write of disk) write.answer();
+      for (const request of held) request.release();
+      await turn();
+    }
+    expect(disk.map((w) => [w.path, w.text])).toEqual(writes);
+    expect(service.account(token).files.get(renamed)?.content).toBe(saved ?? undefined);
+  });
+});
+
 describe('pushes', () => {
   async function connect() {
     const link = service.account(token).github;

@@ -58,8 +58,6 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   let paths: string[] = [];
   /** What the user typed last into each open path. */
   const typed = new Map<string, string>();
-  /** Renamed paths not edited since: a rename moves no cache entry and writes nothing. */
-  const movedOnly = new Set<string>();
   for (let i = 0; i < 6; i++) {
     const path = `/w/f${i}.ts`;
     await step(() => store.openFileRecord({ name: `f${i}.ts`, path, content: 'text:0', handle: path }));
@@ -77,7 +75,6 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     const text = `text:${version}`;
     editor().dispatch({ changes: { from: 0, to: editor().state.doc.length, insert: text }, userEvent: 'input.type' });
     typed.set(store.activePath.value, text);
-    movedOnly.delete(store.activePath.value);
   };
   /** Renames from the explorer; the new name holds what the old one did. */
   const rename = (path: string, renamed: string) => {
@@ -123,7 +120,6 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
         await step(() => store.closePath(path));
       } else {
         await step(() => rename(path, `${path}.r${round}`));
-        movedOnly.add(`${path}.r${round}`);
       }
     }
     await settle();
@@ -143,12 +139,14 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     const text = typed.get(path)!;
     expect(store.getBuffer(path), `buffer ${path}`).toBe(text);
     // A file never edited was never saved.
-    if (text === 'text:0' || movedOnly.has(path)) continue;
+    if (text === 'text:0') continue;
     expect(readBufferCache(path), `cache ${path}`).toBe(text);
-    const lastWrite = saves.started.disk.filter(([p]) => p === path).at(-1);
+    // The file on disk, whatever names it had.
+    const file = String(store.getFileRecord(path)?.handle);
+    const lastWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
     expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));
     // A failed last write leaves the disk behind until the next save, as a failed disk write does.
-    if (saves.landed.disk.some(([p, v]) => p === path && v === lastWrite?.[1])) expect(saves.onDisk.get(path), `disk ${path}`).toBe(text);
+    if (saves.landed.disk.some(([f, v]) => f === file && v === lastWrite?.[1])) expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
     if (saves.cloudAnswered.get(path) === true) expect(account.files.get(path)?.content, `cloud ${path}`).toBe(text);
   }
 });

@@ -1,8 +1,8 @@
 // @vitest-environment node
 // Random saves, renames and closes of files opened from disk, with the stand-in's answers and the
 // disk's writes held and released in random order, some of them failing. At rest every place
-// holds the newest text, no older text ever replaced a newer one, and no closed or renamed path
-// was written again.
+// holds the newest text, no older text ever replaced a newer one (on disk across renames too), no
+// closed file was written again, and no closed or renamed path was saved to the cloud again.
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
@@ -39,6 +39,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   const pipeline = await import('../../web/account/savePipeline');
   const cloud = await import('../../web/account/cloudFiles');
   const { readBufferCache, readSnapshots } = await import('../../web/vcs/localStore');
+  const { renameOpenFile } = await import('../../web/shell/renameFile');
+  const fileOf = (path: string) => String(store.getFileRecord(path)?.handle);
 
   // Cloud saves count as started when the page sends them, not when they arrive.
   const realFetch = globalThis.fetch;
@@ -53,7 +55,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
 
   let version = 0;
   let paths: string[] = [];
-  const gone = new Map<string, number>();
+  /** Paths closed or renamed, the file of a closed one, and the writes started by then. */
+  const gone: { path: string; closedFile: string | null; disk: number; cloud: number }[] = [];
   for (let i = 0; i < 4; i++) {
     const path = `/w/f${i}.ts`;
     store.openFileRecord({ name: `f${i}.ts`, path, content: '', handle: path });
@@ -71,12 +74,13 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     } else if (paths.length > 1) {
       const path = pick();
       paths = paths.filter((p) => p !== path);
-      gone.set(path, saves.started.disk.length * 1000 + saves.started.cloud.length);
-      if (roll < 0.95) {
+      const closes = roll < 0.95;
+      gone.push({ path, closedFile: closes ? fileOf(path) : null, disk: saves.started.disk.length, cloud: saves.started.cloud.length });
+      if (closes) {
         store.closePath(path);
       } else {
         const renamed = `${path}.r${step}`;
-        store.renamePath(path, renamed);
+        renameOpenFile(path, renamed);
         paths.push(renamed);
       }
     }
@@ -90,11 +94,10 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   }
 
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
-  for (const [path, mark] of gone) {
-    const diskBefore = Math.floor(mark / 1000);
-    const cloudBefore = mark % 1000;
-    expect(saves.started.disk.slice(diskBefore).some(([p]) => p === path), `disk write of ${path}`).toBe(false);
-    expect(saves.started.cloud.slice(cloudBefore).some(([p]) => p === path), `cloud save of ${path}`).toBe(false);
+  for (const { path, closedFile, disk, cloud } of gone) {
+    // A renamed file is written on under its new name.
+    if (closedFile !== null) expect(saves.started.disk.slice(disk).some(([f]) => f === closedFile), `disk write of ${path}`).toBe(false);
+    expect(saves.started.cloud.slice(cloud).some(([p]) => p === path), `cloud save of ${path}`).toBe(false);
   }
   const account = service.account(token);
   for (const path of paths) {
@@ -103,10 +106,11 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     const snapshots = readSnapshots(path).map((s) => s.content);
     expect(snapshots.every((s) => s === '' || versionOf(s) > 0)).toBe(true);
     if (text === '' || text === null) continue;
-    const lastDiskWrite = saves.started.disk.filter(([p]) => p === path).at(-1);
+    const file = fileOf(path);
+    const lastDiskWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
     // A failed last write leaves the disk behind until the next save, as a failed disk write does.
-    if (lastDiskWrite && saves.landed.disk.some(([p, v]) => p === path && v === lastDiskWrite[1])) {
-      expect(saves.onDisk.get(path), `disk ${path}`).toBe(text);
+    if (lastDiskWrite && saves.landed.disk.some(([f, v]) => f === file && v === lastDiskWrite[1])) {
+      expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
     }
     if (saves.cloudAnswered.get(path) === true) expect(account.files.get(path)?.content, `cloud ${path}`).toBe(text);
   }

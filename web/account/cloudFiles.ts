@@ -115,6 +115,11 @@ export function queueCloudSave(path: string, text: string, language: string, sti
   cloudSaves.enqueue(path, () => (stillWanted() ? sendCloudSave(path, text, language, stillWanted) : null));
 }
 
+/** Whether a cloud save of the path waits behind one under way. */
+export function cloudSaveWaiting(path: string): boolean {
+  return cloudSaves.isWaiting(path);
+}
+
 /** The page is going away (true), or came back from the browser's page cache (false). */
 export function markPageLeaving(leaving: boolean): void {
   pageLeaving = leaving;

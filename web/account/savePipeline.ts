@@ -6,7 +6,7 @@ import { saveFile, type FileRecord } from '../shell/files';
 import { getBuffer, getFileRecord, holdsPath, setBuffer, storeFileRecord } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 import { scheduleAutoPush } from './autoPush';
-import { queueCloudSave } from './cloudFiles';
+import { cloudSaveWaiting, queueCloudSave } from './cloudFiles';
 import { createWriteQueue } from './writeQueue';
 
 /** The text of a path: its buffer (an empty one counts), else its cached copy, else its sample text, else empty. */
@@ -83,6 +83,19 @@ export function persistFile(path: string, text: string): void {
   queueCloudSave(path, text, cloudLanguageOf(path), () => holdsPath(path));
   if (getFileRecord(path)?.handle != null) diskWrites.enqueue(path, () => writeToDisk(path, text));
   scheduleAutoPush();
+}
+
+/**
+ * A file moved from `oldPath` to `newPath` in the workspace with `text`; `unsaved` when no save
+ * has taken its last edits yet. Saves still waiting under the old path will find it gone and be
+ * dropped, so the text is saved under the new one instead. The record, and so the file on disk,
+ * moved too: the new path's disk writes wait for the old path's under way. The new path is cached
+ * in any case, so that the file shows its own text there and not a cloud copy of that name.
+ */
+export function moveSaves(oldPath: string, newPath: string, text: string, unsaved: boolean): void {
+  diskWrites.follow(newPath, oldPath);
+  if (unsaved || diskWrites.isWaiting(oldPath) || cloudSaveWaiting(oldPath)) persistFile(newPath, text);
+  else writeBufferCache(newPath, text);
 }
 
 const COLLAB_NAME_KEY = 'tovren.collab.name';

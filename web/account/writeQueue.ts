@@ -33,6 +33,13 @@ export interface WriteQueue {
   startNow<T>(path: string, write: () => Promise<T>): Promise<T>;
   /** Starts every waiting write now, beside the ones under way: for a page that will run no more code. */
   startWaiting(): void;
+  /** Whether a write of the path waits for its turn. */
+  isWaiting(path: string): boolean;
+  /**
+   * The path's later writes wait for those of `from` under way, as for a target that moved from
+   * `from` to `path`.
+   */
+  follow(path: string, from: string): void;
   /** Answers once every write queued before the call has been answered or dropped. */
   settled(): Promise<void>;
 }
@@ -120,6 +127,13 @@ export function createWriteQueue(): WriteQueue {
         lane.waiting = null;
         startJob(path, waiting);
       }
+    },
+    isWaiting(path) {
+      return lanes.get(path)?.waiting != null;
+    },
+    follow(path, from) {
+      const before = lanes.get(from);
+      if (before) begin(path, before.underWay);
     },
     settled() {
       return Promise.all([...open]).then(() => undefined);

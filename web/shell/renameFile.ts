@@ -3,7 +3,7 @@
 // with its record, a sample file takes its sample text. An entry that cannot be read keeps its
 // name, since under the new path it would open empty and be read where no file exists.
 import { batch } from '@preact/signals';
-import { contentOf, persistFile } from '../account/savePipeline';
+import { contentOf, moveSaves, persistFile } from '../account/savePipeline';
 import { takeEditorText } from '../editor/useFileEditor';
 import { openFolderEntry, type FileRecord } from './files';
 import {
@@ -18,18 +18,18 @@ import {
 
 /**
  * Moves a path with the text its editor shows: what was typed in the last moments has not reached
- * the buffer yet, and the save that would take it there finds the old path gone. A save that was
- * still waiting runs at once under the new path.
+ * the buffer yet, and the save that would take it there finds the old path gone. Answers the text
+ * moved and whether that save was still waiting (it is dropped, for the caller to save the text
+ * under the new path), or null when the path cannot move there.
  */
-function moveWithEditorText(oldPath: string, newPath: string, move: () => void): boolean {
-  if (!canRename(oldPath, newPath)) return false;
+function moveWithEditorText(oldPath: string, newPath: string, move: () => void): { text: string; savePending: boolean } | null {
+  if (!canRename(oldPath, newPath)) return null;
   const shown = takeEditorText(oldPath, newPath);
   batch(() => {
     if (shown) setBuffer(oldPath, shown.text);
     move();
   });
-  if (shown?.savePending) persistFile(newPath, shown.text);
-  return true;
+  return { text: contentOf(newPath), savePending: shown?.savePending === true };
 }
 
 /**
@@ -38,15 +38,23 @@ function moveWithEditorText(oldPath: string, newPath: string, move: () => void):
  * file's path is already taken.
  */
 export function moveToSavedFile(oldPath: string, saved: FileRecord): boolean {
-  return moveWithEditorText(oldPath, saved.path, () => {
+  const moved = moveWithEditorText(oldPath, saved.path, () => {
     renamePath(oldPath, saved.path);
     storeFileRecord(saved);
   });
+  if (moved?.savePending) persistFile(saved.path, moved.text);
+  return moved !== null;
+}
+
+/** A rename in the explorer: the file's saves go with it to the new path. */
+function renameWithSaves(oldPath: string, newPath: string, move: () => void): void {
+  const moved = moveWithEditorText(oldPath, newPath, move);
+  if (moved) moveSaves(oldPath, newPath, moved.text, moved.savePending);
 }
 
 /** A file of the OPEN tree: the workspace holds its text already. */
 export function renameOpenFile(oldPath: string, newPath: string): void {
-  moveWithEditorText(oldPath, newPath, () => renamePath(oldPath, newPath));
+  renameWithSaves(oldPath, newPath, () => renamePath(oldPath, newPath));
 }
 
 export async function renameFolderEntry(oldPath: string, newPath: string): Promise<void> {
@@ -62,11 +70,11 @@ export async function renameFolderEntry(oldPath: string, newPath: string): Promi
       });
     }
   }
-  moveWithEditorText(oldPath, newPath, () => renamePath(oldPath, newPath));
+  renameWithSaves(oldPath, newPath, () => renamePath(oldPath, newPath));
 }
 
 export function renameSampleFile(shownPath: string, newPath: string): void {
-  moveWithEditorText(shownPath, newPath, () => {
+  renameWithSaves(shownPath, newPath, () => {
     if (getBuffer(shownPath) === null) setBuffer(shownPath, contentOf(samplePathOf(shownPath)));
     renameDemoFile(shownPath, newPath);
   });

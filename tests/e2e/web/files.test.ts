@@ -165,6 +165,54 @@ describe('with the pickers', () => {
     await expect.poll(() => readFile(page, 'second/proj/a.txt')).toBeNull();
     expect(await page.locator('.tv-explorer-empty').innerText()).toBe('(empty)');
   });
+
+  it('a rename onto a name the cloud holds keeps the file its own text, in the editor, on disk and in the cloud', async () => {
+    const cloudPut = (path: string, content: string) =>
+      page.evaluate(
+        ([path, content]) =>
+          fetch('/api/files', {
+            method: 'PUT',
+            headers: { 'content-type': 'application/json' },
+            body: JSON.stringify({ path, content, language: 'text' }),
+          }).then((answer) => answer.ok),
+        [path, content],
+      );
+    const cloudText = (path: string) =>
+      page.evaluate((path) => fetch(`/api/files?path=${encodeURIComponent(path)}`).then((answer) => answer.json()), path).then(
+        (copy) => copy.content as string | undefined,
+      );
+    // Saved from another device.
+    expect(await cloudPut('theirs.txt', 'their text\n')).toBe(true);
+    await writeFile(page, 'mine.txt', text('my text\n'));
+    await pick(page, 'mine.txt');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => tabLabels(page)).toContain('mine.txt');
+
+    const row = page.locator('section[aria-label="Open"] [data-path="mine.txt"]');
+    await row.hover();
+    await row.getByTitle('Rename').click();
+    const field = page.locator('.tv-name-input');
+    await field.fill('theirs.txt');
+    await field.press('Enter');
+    await expect.poll(() => tabLabels(page)).toContain('theirs.txt');
+    // Whatever text this device comes to keep for the new name is the file's own.
+    const kept = () => page.evaluate(() => localStorage.getItem('tovren.buf:theirs.txt'));
+    await expect.poll(kept).not.toBeNull();
+    expect(await kept()).toBe('my text\n');
+    expect(await page.locator('.cm-content').innerText()).toContain('my text');
+
+    await page.locator('.cm-line').first().click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' and more');
+    await expect.poll(() => readFile(page, 'mine.txt')).toEqual(text('my text and more\n'));
+    await expect.poll(() => cloudText('theirs.txt')).toBe('my text and more\n');
+    const sent = service.requests
+      .filter((r) => r.method === 'PUT' && r.path === '/api/files')
+      .map((r) => JSON.parse(r.body))
+      .filter((body) => body.path === 'theirs.txt')
+      .map((body) => body.content);
+    expect(sent.slice(1).filter((content) => !content.startsWith('my text'))).toEqual([]);
+  });
 });
 
 describe('keys typed a moment before', () => {
