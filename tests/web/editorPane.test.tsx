@@ -358,11 +358,18 @@ describe('explicit save', () => {
 
   it('keeps the mark and the newer text when the user types while the write is under way', async () => {
     await editedFileFromDisk();
-    let written!: () => void;
-    pickers.saveFile.mockImplementation((record, content) => new Promise((resolve) => (written = () => resolve({ ...record, content }))));
+    const answers: (() => void)[] = [];
+    pickers.saveFile.mockImplementation((record, content) => new Promise((resolve) => answers.push(() => resolve({ ...record, content }))));
     await pickStep({ key: 's', ctrlKey: true });
     await typeAtEnd('a--;\n');
-    await step(() => written());
+    // The typing pause's save is written first, then the explicit save: both are answered.
+    for (let write = 0; write < 2; write += 1) {
+      await step(async () => {
+        answers[write]();
+        await answerTurns();
+      });
+    }
+    expect(pickers.saveFile.mock.calls.map(([, content]) => content)).toEqual(['let a = 1;\na++;\n', 'let a = 1;\na++;\n']);
     expect(tabs()[1].dot).toBe(true);
     // A quick switch right after still keeps what was typed.
     await clickTab('predict.ts');

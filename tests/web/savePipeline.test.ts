@@ -31,11 +31,13 @@ let cloud: typeof import('../../web/account/cloudFiles');
 let github: typeof import('../../web/account/github');
 let account: typeof import('../../web/account/service');
 
-/** Holds the answers of the matching requests until `release` is called for them. */
+type Answer = { status: number; body: unknown };
+
+/** Holds the answers of the matching requests until `release` is called for them, with the usual answer unless given another. */
 function holdRequests(matches: (request: Request) => boolean) {
-  const held: { request: Request; release: () => void }[] = [];
+  const held: { request: Request; release: (answer?: Answer) => void }[] = [];
   service.setAnswerHook((request) =>
-    matches(request) ? new Promise<undefined>((resolve) => held.push({ request, release: () => resolve(undefined) })) : undefined,
+    matches(request) ? new Promise<Answer | undefined>((resolve) => held.push({ request, release: resolve })) : undefined,
   );
   return held;
 }
@@ -175,18 +177,15 @@ describe('the outcome of the newest cloud save', () => {
   });
 
   it('an answer for a path closed meanwhile and a save dropped before it was sent leave the outcome as it was', async () => {
-    service.override('PUT', '/api/files', { status: 503 });
-    expect(await saveOnce()).toBe(true);
-    service.clearOverrides();
     const held = holdRequests((r) => r.method === 'PUT');
     store.setBuffer('b.ts', '');
     pipeline.persistFile('b.ts', '1');
     pipeline.persistFile('b.ts', '2');
     await vi.waitFor(() => expect(held.length).toBe(1));
     store.closePath('b.ts');
-    held[0].release();
+    held[0].release({ status: 503, body: { error: 'busy' } });
     await cloud.cloudSavesSettled();
-    expect([putTexts(), cloud.cloudSaveFailed.value]).toEqual([['text', '1'], true]);
+    expect([putTexts(), cloud.cloudSaveFailed.value]).toEqual([['1'], false]);
   });
 });
 

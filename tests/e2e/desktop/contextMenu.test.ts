@@ -1,7 +1,10 @@
 // The web view's own context menu on a right-click, on the real host under Xvfb: nothing that
 // would navigate the window, and no menu at all where nothing is left to offer.
 import { execFileSync } from 'node:child_process';
-import { describe, expect, it } from 'vitest';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
 import { until, useHost, type Session } from './webdriver';
 
 /** The context menus shown now: viewable pop-up windows of the host. */
@@ -43,7 +46,19 @@ async function closeMenus(): Promise<void> {
 }
 
 describe("the web view's context menu", () => {
-  const host = useHost();
+  const folder = mkdtempSync(join(tmpdir(), 'tovren-menus-'));
+  const menuLog = join(folder, 'menus.log');
+  afterAll(() => rmSync(folder, { recursive: true, force: true }));
+  const host = useHost({ env: { TOVREN_TEST_CONTEXT_MENU_LOG: menuLog } });
+
+  /** The actions of each menu the host has shown, in order: the test-hooks host logs them. */
+  const shownActions = (): string[][] =>
+    existsSync(menuLog)
+      ? readFileSync(menuLog, 'utf8')
+          .split('\n')
+          .filter(Boolean)
+          .map((line) => line.split(' '))
+      : [];
 
   it('shows nothing where there is nothing to edit or copy, and the page stays', async () => {
     const { session } = host();
@@ -63,14 +78,18 @@ describe("the web view's context menu", () => {
       getSelection().addRange(range);`);
     await rightClick(session, '.tv-status');
     await until(() => shownMenus().length === 1, 'the menu with Copy');
+    const offered = shownActions().at(-1);
     await closeMenus();
+    expect(offered).toEqual(['copy']);
   });
 
   it('offers the editing items in the editor', async () => {
     const { session } = host();
     await rightClick(session, '.cm-content');
     await until(() => shownMenus().length === 1, 'the editing menu');
+    const offered = shownActions().at(-1);
     await closeMenus();
+    expect(offered).toEqual(['cut', 'copy', 'paste', 'select-all']);
     expect(await session.execute('return window.__stays')).toBe(true);
   });
 });
