@@ -258,13 +258,16 @@ describe('a launch while the running instance quits', () => {
     const first = await startHost({ home, env: { TOVREN_TEST_WRITE_DELAY_MS: '3000' } });
     let next: Driver | undefined;
     try {
-      await waitForPage(first.session);
       const file = join(home, 'last.txt');
-      // A last write that takes its time, and a page too busy to answer the close request before
-      // the limit: the quit lasts a while, with the event loop running at first.
-      await first.session.execute(
-        `window.__TOVREN_INTERNALS__.invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'last' });
-         setTimeout(() => { for (const end = Date.now() + 60000; Date.now() < end; ); });`,
+      // A page of our own origin that hears the close request and never answers it, so the window
+      // goes only at the limit, with the event loop running; and a last write that takes its time.
+      await first.session.navigate('app://localhost/.well-known/assetlinks.json');
+      await first.session.waitFor('return !!window.__TOVREN_INTERNALS__', 'the bridge');
+      await first.session.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         const t = window.__TOVREN_INTERNALS__;
+         t.invoke('plugin:event|listen', { event: 'window://close-requested', handler: t.registerCallback(() => {}) })
+           .then(() => { t.invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'last' }); done(); }, done);`,
         [file],
       );
       process.kill(hostPidOf(first), 'SIGTERM');

@@ -1,7 +1,7 @@
 // The title bar moves, zooms, minimizes and closes the frameless window of the real host, with a
 // window manager on the display to carry out what the host asks of it.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
@@ -296,9 +296,19 @@ describe('closing the desktop window', () => {
 
   it('closes the window at the limit when the page stays busy', async () => {
     const { host, session } = await hostWithFolder('busy');
-    await hostWindow();
-    // Busier than the test may wait: only the limit can close the window in time.
-    await session.execute('setTimeout(() => { for (const end = Date.now() + 120000; Date.now() < end; ); })');
+    // A page that has started, with a file open, as the user has it.
+    await openNotes(session);
+    const busy = join(host.home, 'busy-marker');
+    // Busier than the test may wait, so only the limit can close the window in time. The marker is
+    // asked for right before the page gets busy, and the script's answer would come only after.
+    void session
+      .execute(
+        `window.__TOVREN_INTERNALS__.invoke('plugin:fs|write_text_file', { path: arguments[0], contents: '' });
+         for (const end = Date.now() + 120000; Date.now() < end; );`,
+        [busy],
+      )
+      .catch(() => {});
+    await until(() => existsSync(busy), 'the page to get busy');
     execFileSync('xdotool', ['key', 'alt+F4']);
     await until(() => hostPids(host).length === 0, 'the host to end');
   });
