@@ -1,5 +1,6 @@
 // Start-up: the platform is decided, the store applies the saved theme and accent,
-// the shells start taking links and loading the user, and the root component renders.
+// the shells start taking links and loading the user, the desktop shell's requests to close
+// the window are answered, and the root component renders.
 import './styles.css';
 import { h, render } from 'preact';
 import { isDesktopShell, isMobileShell, isWeb, platformKind } from './shell/platform';
