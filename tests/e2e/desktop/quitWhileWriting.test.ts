@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { hostBinary, startHost, until, waitForPage, type Driver } from './webdriver';
+import { hostBinary, hostPid, startHost, until, waitForPage, type Driver } from './webdriver';
 
 const gitEnv = { GIT_CONFIG_NOSYSTEM: '1', GIT_TERMINAL_PROMPT: '0' };
 
@@ -70,7 +70,7 @@ describe('quitting during a write', () => {
     host = await startHost({ env: { TOVREN_TEST_WRITE_DELAY_MS: '120000' } });
     await waitForPage(host.session);
     const home = host.home;
-    const hostPid = Number(execFileSync('ps', ['-o', 'pid=', '--ppid', String(host.processGroup)]).toString().trim().split(/\s+/)[0]);
+    const pid = hostPid(host);
     // Not waited for: the driver hears nothing more from a host that a signal ends.
     void host.session
       .execute(
@@ -86,7 +86,7 @@ describe('quitting during a write', () => {
     for (const deadline = Date.now() + 15_000; hostRunning(home); await new Promise((r) => setTimeout(r, 200))) {
       if (Date.now() > deadline) throw new Error('the host outlived its signals');
       try {
-        process.kill(hostPid, 'SIGTERM');
+        process.kill(pid, 'SIGTERM');
       } catch {
         // gone meanwhile
       }

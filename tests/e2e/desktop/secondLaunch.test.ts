@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { challengeOf } from '../../servers/authRoutes.mjs';
 import { SIGN_IN_USER, startHostedService } from '../../servers/hostedService.mjs';
-import { hostBinary, hostEnvironment, startHost, useHost, waitForPage, type Driver } from './webdriver';
+import { hostBinary, hostEnvironment, hostPid, startHost, useHost, waitForPage, type Driver } from './webdriver';
 
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
 const ENTRY = '.local/share/applications/com.veldmark.tovren.desktop';
@@ -84,10 +84,6 @@ async function pendingSignIn(driver: Driver, service: Service, verifier: string)
   );
   return response.headers.get('location')!;
 }
-
-/** The host that the driver started: the driver's own child. */
-const hostPidOf = (driver: Driver) =>
-  Number(execFileSync('ps', ['-o', 'pid=', '--ppid', String(driver.processGroup)]).toString().trim().split(/\s+/)[0]);
 
 /** The links the host was started with or last handed, as the page reads them. */
 const currentLink = (driver: Driver) =>
@@ -228,11 +224,11 @@ describe('a start after the running instance was killed', () => {
     try {
       const first = await startHost({ home });
       await waitForPage(first.session);
-      const hostPid = hostPidOf(first);
-      process.kill(hostPid, 'SIGKILL');
+      const killed = hostPid(first);
+      process.kill(killed, 'SIGKILL');
       await waitUntil(() => {
         try {
-          process.kill(hostPid, 0);
+          process.kill(killed, 0);
           return false;
         } catch {
           return true;
@@ -270,7 +266,7 @@ describe('a launch while the running instance quits', () => {
            .then(() => { t.invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'last' }); done(); }, done);`,
         [file],
       );
-      process.kill(hostPidOf(first), 'SIGTERM');
+      process.kill(hostPid(first), 'SIGTERM');
       const link = 'tovren://probe?from=a-launch-during-the-quit';
       next = await startHost({ home, args: [link] });
       await waitForPage(next.session);

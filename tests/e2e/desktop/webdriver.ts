@@ -1,5 +1,5 @@
 // A small W3C WebDriver client for WebKitWebDriver driving the real host.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { afterAll, beforeAll } from 'vitest';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -230,6 +230,11 @@ export async function startHost(
     await stop();
     throw error;
   }
+}
+
+/** The host that the driver started: the driver's own child. */
+export function hostPid(driver: Driver): number {
+  return Number(execFileSync('ps', ['-o', 'pid=', '--ppid', String(driver.processGroup)]).toString().trim().split(/\s+/)[0]);
 }
 
 /** Waits, in this process, until the condition holds (a file on disk, a child started). */

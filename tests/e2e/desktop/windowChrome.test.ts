@@ -210,6 +210,10 @@ describe('closing the desktop window', () => {
     await session.pressKeys(Keys.End);
   }
 
+  /** Waits until the save after the typing pause has handed `text` to the host, which may take its time writing it. */
+  const savedAfterPause = (session: Session, file: string, text: string) =>
+    session.waitFor(`return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify(text)}`, 'the save after the pause');
+
   const hostPids = (host: Driver) => {
     try {
       return execFileSync('pgrep', ['-g', String(host.processGroup), '-f', basename(hostBinary())], { encoding: 'utf8' })
@@ -250,11 +254,7 @@ describe('closing the desktop window', () => {
     if (c.writeUnderWay) {
       await session.type('?');
       typed += '?';
-      // The save after the typing pause has been handed to the host, which now takes its time writing it.
-      await session.waitFor(
-        `return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify(`${typed}\n`)}`,
-        'the save after the pause',
-      );
+      await savedAfterPause(session, file, `${typed}\n`);
     }
     // The close comes well inside the editor's save delay.
     await session.type('!');
@@ -269,10 +269,7 @@ describe('closing the desktop window', () => {
     const { host, session, file } = await hostWithFolder('group', { TOVREN_TEST_WRITE_DELAY_MS: WRITE_DELAY_MS });
     await openNotes(session);
     await session.type('?');
-    await session.waitFor(
-      `return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify('first line?\n')}`,
-      'the save after the pause',
-    );
+    await savedAfterPause(session, file, 'first line?\n');
     const group = execFileSync('pgrep', ['-g', String(host.processGroup)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
     // All but the driver, which only stands in for the terminal here.
     execFileSync('kill', ['-INT', ...group.filter((pid) => pid !== host.processGroup).map(String)]);
