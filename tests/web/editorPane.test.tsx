@@ -279,6 +279,25 @@ describe('global shortcuts', () => {
     expect(store.detectedLanguage.value).toBe('python');
   });
 
+  it('Ctrl+O of another file under the name shown gives it an editor of its own, and typing there saves to it', async () => {
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    const picked = (content: string, handle: string) => ({ name: 'notes.md', path: 'notes.md', content, handle });
+    pickers.openFile.mockResolvedValueOnce(picked('first', 'first handle'));
+    await pickStep({ key: 'o', ctrlKey: true });
+    await typeAtEnd('!');
+    await wait(600);
+    pickers.openFile.mockResolvedValueOnce(picked('second', 'second handle'));
+    await pickStep({ key: 'o', ctrlKey: true });
+    expect(text()).toBe('second');
+    await typeAtEnd('?');
+    await wait(600);
+    await answerTurns();
+    expect(pickers.saveFile.mock.calls.map(([record, content]) => [record.handle, content])).toEqual([
+      ['first handle', 'first!'],
+      ['second handle', 'second?'],
+    ]);
+  });
+
   it('no longer acts once the pane is gone', async () => {
     await unmount();
     expect(key({ key: 'k', ctrlKey: true }).defaultPrevented).toBe(false);
@@ -404,6 +423,29 @@ describe('explicit save', () => {
     }
     const newest = 'let a = 1;\na++;\nb++;\nc++;\n';
     expect([onDisk, store.getBuffer('/home/u/a.ts'), tabs()[1].dot]).toEqual([newest, newest, true]);
+  });
+
+  it.each<[string, () => Promise<void>]>([
+    ['renamed', async () => (await import('../../web/shell/renameFile')).renameOpenFile('/home/u/a.ts', '/home/u/b.ts')],
+    ['closed', async () => store.closePath('/home/u/a.ts')],
+  ])('Ctrl+S answered after the file was %s leaves its old name out of the workspace', async (_name, change) => {
+    await editedFileFromDisk();
+    const answers: (() => void)[] = [];
+    pickers.saveFile.mockImplementation((record, content) => new Promise((resolve) => answers.push(() => resolve({ ...record, content }))));
+    await wait(600);
+    await step(async () => {
+      answers[0]();
+      await answerTurns();
+    });
+    await pickStep({ key: 's', ctrlKey: true });
+    expect(answers).toHaveLength(2);
+    await step(change);
+    await step(async () => {
+      answers[1]();
+      await answerTurns();
+    });
+    expect([store.getBuffer('/home/u/a.ts'), store.dirtyPaths.value.has('/home/u/a.ts')]).toEqual([null, false]);
+    expect(store.openTabs.value.map((t) => t.path)).not.toContain('/home/u/a.ts');
   });
 
   it('Ctrl+Shift+S starts its picker at once, and the writes that follow wait for it', async () => {

@@ -1,7 +1,9 @@
 // The save fuzzes' stand-ins for slow places: disk writes and the stand-in service's answers to
 // cloud saves are held until the fuzz releases them, in the order it picks, and some of them fail.
-// Texts are "text:" and a version number, so the order of what landed can be checked. The disk is
-// keyed by the file's handle, which a rename keeps, the cloud by path.
+// Texts are "text:" and a version number, so the order of what landed can be checked; the fuzz
+// notes which file each version is of, and which file holds each path. The disk is keyed by the
+// file's handle, which a rename keeps, the cloud by path.
+import { expect, vi } from 'vitest';
 import type { FileRecord } from '../../web/shell/files';
 import type { LoggedRequest } from '../servers/http.mjs';
 
@@ -16,15 +18,21 @@ export const saves = {
   /** Per target, the writes as [handle or path, version] in the order they started and landed. */
   started: { disk: [] as [string, number][], cloud: [] as [string, number][] },
   landed: { disk: [] as [string, number][], cloud: [] as [string, number][] },
-  /** The outcome of each path's last cloud save that was answered. */
-  cloudAnswered: new Map<string, boolean>(),
+  /** The file (its handle) that each version is a text of. */
+  owners: new Map<number, string>(),
+  /** The file that holds each path of the workspace now. */
+  holders: new Map<string, string>(),
+  /** Cloud saves sent while the path was not held by the file of their text, as [path, version]. */
+  crossed: [] as [string, number][],
   random: Math.random as () => number,
 };
 
 export function resetSaves(random: () => number): void {
   saves.held.length = 0;
   saves.onDisk.clear();
-  saves.cloudAnswered.clear();
+  saves.owners.clear();
+  saves.holders.clear();
+  saves.crossed.length = 0;
   for (const list of [saves.started.disk, saves.started.cloud, saves.landed.disk, saves.landed.cloud]) list.length = 0;
   saves.random = random;
 }
@@ -56,7 +64,6 @@ export function heldCloudAnswer(request: LoggedRequest) {
   const fails = saves.random() < FAILING;
   return new Promise<{ status: number; body: unknown } | undefined>((resolve) =>
     saves.held.push(() => {
-      saves.cloudAnswered.set(path, !fails);
       if (fails) return resolve({ status: 500, body: { error: 'busy' } });
       saves.landed.cloud.push([path, versionOf(content)]);
       resolve(undefined);
@@ -64,13 +71,50 @@ export function heldCloudAnswer(request: LoggedRequest) {
   );
 }
 
-/** Every file's and cloud path's landed versions, to be checked for increasing order. */
+/**
+ * Counts a cloud save as started when the page sends it, not when it arrives, and notes it as
+ * crossed when the path's holder then is not the file of its text.
+ */
+export function watchCloudSends(): void {
+  const realFetch = globalThis.fetch;
+  vi.stubGlobal('fetch', (input: string, init?: RequestInit) => {
+    if (init?.method === 'PUT') {
+      const { path, content } = JSON.parse(String(init.body));
+      const version = versionOf(content);
+      saves.started.cloud.push([path, version]);
+      if (saves.holders.get(path) !== saves.owners.get(version)) saves.crossed.push([path, version]);
+    }
+    return realFetch(input, init);
+  });
+}
+
+/**
+ * The versions that landed, to be checked for increasing order: per file on disk, and per path and
+ * file in the cloud, since a path taken over by another file gets that file's texts, older or not.
+ */
 export function landedInOrder(): [string, number[]][] {
   const out: [string, number[]][] = [];
+  const keys = {
+    disk: ([file]: [string, number]) => `disk ${file}`,
+    cloud: ([path, version]: [string, number]) => `cloud ${path} of ${saves.owners.get(version)}`,
+  };
   for (const target of ['disk', 'cloud'] as const) {
-    for (const key of new Set(saves.landed[target].map(([k]) => k))) {
-      out.push([`${target} ${key}`, saves.landed[target].filter(([k]) => k === key).map(([, v]) => v)]);
+    const key = keys[target];
+    for (const group of new Set(saves.landed[target].map(key))) {
+      out.push([group, saves.landed[target].filter((write) => key(write) === group).map(([, v]) => v)]);
     }
   }
   return out;
+}
+
+/**
+ * At rest, the cloud copy of a path held by one file: the last save sent there since the file took
+ * the path carries its newest version when that version was made there, and once that save has
+ * landed the cloud holds the text. `sentFrom` is the count of cloud saves started when the file
+ * took the path; `stored` what the stand-in holds for it.
+ */
+export function expectCloudAtRest(path: string, newest: number, madeHere: boolean, sentFrom: number, stored: string | undefined): void {
+  const last = saves.started.cloud.slice(sentFrom).filter(([p]) => p === path).at(-1)?.[1];
+  if (madeHere) expect(last, `last cloud save of ${path}`).toBe(newest);
+  if (last === newest && saves.landed.cloud.some(([p, v]) => p === path && v === newest)) expect(stored, `cloud ${path}`).toBe(`text:${newest}`);
 }

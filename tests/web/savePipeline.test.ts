@@ -11,16 +11,29 @@ vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true,
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 type Request = Service['requests'][number];
 
-/** Disk writes in the order they started; each answers when the test calls its `answer`. */
-const disk: { path: string; text: string; answer: (ok?: boolean) => void }[] = [];
+/**
+ * What reached the disk in the order it started: writes by the file's handle (a rename keeps it),
+ * and removals as the text "removed". Each answers when the test calls its `answer`.
+ */
+const disk: { file: string; text: string; answer: (ok?: boolean) => void }[] = [];
+
+/** The target a Save As picks; its write through the picker answers at once. */
+const SAVED_AS: FileRecord = { name: 's.ts', path: '/w/s.ts', content: '', handle: 'file S' };
 
 vi.mock('../../web/shell/files', async (original) => ({
   ...(await original<object>()),
   saveFile: (record: FileRecord, text: string) =>
     new Promise<FileRecord>((resolve, reject) =>
-      disk.push({ path: record.path, text, answer: (ok = true) => (ok ? resolve({ ...record, content: text }) : reject(new Error('disk full'))) }),
+      disk.push({ file: String(record.handle), text, answer: (ok = true) => (ok ? resolve({ ...record, content: text }) : reject(new Error('disk full'))) }),
     ),
+  saveFileAs: async (_name: string, text: string) => {
+    disk.push({ file: String(SAVED_AS.handle), text, answer: () => {} });
+    return { ...SAVED_AS, content: text };
+  },
+  deleteEntry: (record: FileRecord) =>
+    new Promise<boolean>((resolve) => disk.push({ file: String(record.handle), text: 'removed', answer: () => resolve(true) })),
 }));
+vi.mock('../../web/shell/askConfirm', () => ({ askConfirm: async () => true }));
 
 
 let service: Service;
@@ -44,6 +57,24 @@ function holdRequests(matches: (request: Request) => boolean) {
 
 const puts = () => service.requests.filter((r) => r.method === 'PUT' && r.path === '/api/files');
 const putTexts = () => puts().map((r) => JSON.parse(r.body).content);
+const turn = () => new Promise((resolve) => setImmediate(resolve));
+
+/**
+ * Answers the disk's writes and then the held cloud saves, oldest first, one a turn, until every
+ * save queued so far is at rest. The cloud save of the text `refused` is refused.
+ */
+async function releaseAll(held: { request: Request; release: (answer?: Answer) => void }[], refused?: string) {
+  let atRest = false;
+  void Promise.all([cloud.cloudSavesSettled(), pipeline.diskWritesSettled()]).then(() => (atRest = true));
+  for (let answeredDisk = 0, answeredCloud = 0; !atRest; await turn()) {
+    if (answeredDisk < disk.length) {
+      disk[answeredDisk++].answer();
+    } else if (answeredCloud < held.length) {
+      const { request, release } = held[answeredCloud++];
+      release(JSON.parse(request.body).content === refused ? { status: 503, body: { error: 'busy' } } : undefined);
+    }
+  }
+}
 
 async function load(signedIn = true) {
   ({ token, account } = await loadShellSession(service, signedIn));
@@ -228,7 +259,6 @@ describe('disk writes', () => {
 describe('a rename from the explorer', () => {
   const record: FileRecord = { name: 'a.ts', path: '/w/a.ts', content: 'zero', handle: '/w/a.ts' };
   const renamed = '/w/b.ts';
-  const turn = () => new Promise((resolve) => setImmediate(resolve));
 
   // The first save's disk write and cloud save are under way when the file is renamed; what
   // else waits for its turn then differs.
@@ -237,7 +267,7 @@ describe('a rename from the explorer', () => {
     {
       waiting: 'a disk write and a cloud save',
       before: async () => pipeline.persistFile(record.path, '2'),
-      writes: [['/w/a.ts', '1'], [renamed, '2']],
+      writes: [['/w/a.ts', '1'], ['/w/a.ts', '2']],
       saved: '2',
     },
     {
@@ -247,7 +277,7 @@ describe('a rename from the explorer', () => {
         await vi.waitFor(() => expect(store.getFileRecord(record.path)?.content).toBe('1'));
         pipeline.persistFile(record.path, '2');
       },
-      writes: [['/w/a.ts', '1'], ['/w/a.ts', '2'], [renamed, '2']],
+      writes: [['/w/a.ts', '1'], ['/w/a.ts', '2'], ['/w/a.ts', '2']],
       saved: '2',
     },
     {
@@ -257,7 +287,7 @@ describe('a rename from the explorer', () => {
         await cloud.cloudSavesSettled();
         pipeline.persistFile(record.path, '2');
       },
-      writes: [['/w/a.ts', '1'], [renamed, '2']],
+      writes: [['/w/a.ts', '1'], ['/w/a.ts', '2']],
       saved: '2',
     },
   ])('with $waiting waiting, saves under the new name just what waited, after the writes under way', async ({ before, writes, saved }) => {
@@ -277,15 +307,105 @@ describe('a rename from the explorer', () => {
     await turn();
     expect(disk.length, 'a write overtaking the one under way').toBe(started);
 
-    let atRest = false;
-    void Promise.all([cloud.cloudSavesSettled(), pipeline.diskWritesSettled()]).then(() => (atRest = true));
-    while (!atRest) {
-      for (const write of disk) write.answer();
-      for (const request of held) request.release();
-      await turn();
-    }
-    expect(disk.map((w) => [w.path, w.text])).toEqual(writes);
+    await releaseAll(held);
+    expect(disk.map((w) => [w.file, w.text])).toEqual(writes);
     expect(service.account(token).files.get(renamed)?.content).toBe(saved ?? undefined);
+  });
+});
+
+describe('a save waiting for a name that its file gives up', () => {
+  const open = (path: string, file: string, content = '') => store.openFileRecord({ name: path.slice(3), path, content, handle: file });
+
+  // In each row a file's first save is under way and its second waits when the file gives up its
+  // name; another file may take the name then. The first cloud save is refused, and answers late.
+  it.each<{ what: string; act: () => Promise<void>; disk: [string, string][]; cloud: [string, string][] }>([
+    {
+      what: 'a rename, the old name then taken by another file',
+      act: async () => {
+        const { renameOpenFile } = await import('../../web/shell/renameFile');
+        open('/w/a.ts', 'file X');
+        open('/w/y.ts', 'file Y', 'y0');
+        pipeline.persistFile('/w/a.ts', 'x1');
+        pipeline.persistFile('/w/a.ts', 'x2');
+        renameOpenFile('/w/a.ts', '/w/t.ts');
+        renameOpenFile('/w/y.ts', '/w/a.ts');
+      },
+      disk: [['file X', 'x1'], ['file X', 'x2']],
+      cloud: [['/w/a.ts', 'x1'], ['/w/t.ts', 'x2']],
+    },
+    {
+      what: 'a rename onto the name, by a file with a write of its own under way',
+      act: async () => {
+        const { renameOpenFile } = await import('../../web/shell/renameFile');
+        open('/w/a.ts', 'file X');
+        open('/w/y.ts', 'file Y');
+        pipeline.persistFile('/w/a.ts', 'x1');
+        pipeline.persistFile('/w/y.ts', 'y1');
+        pipeline.persistFile('/w/a.ts', 'x2');
+        renameOpenFile('/w/a.ts', '/w/t.ts');
+        renameOpenFile('/w/y.ts', '/w/a.ts');
+      },
+      disk: [['file X', 'x1'], ['file Y', 'y1'], ['file X', 'x2']],
+      cloud: [['/w/a.ts', 'x1'], ['/w/y.ts', 'y1'], ['/w/t.ts', 'x2']],
+    },
+    {
+      what: 'a delete from the explorer, the name then taken by another file',
+      act: async () => {
+        const { renameOpenFile } = await import('../../web/shell/renameFile');
+        const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
+        open('/w/a.ts', 'file X');
+        open('/w/y.ts', 'file Y', 'y0');
+        pipeline.persistFile('/w/a.ts', 'x1');
+        pipeline.persistFile('/w/a.ts', 'x2');
+        const deleting = confirmDeletePath('/w/a.ts');
+        await vi.waitFor(() => expect(disk.map((w) => w.text)).toContain('removed'));
+        // The write under way answers before the removal does.
+        disk[0].answer();
+        await turn();
+        disk.find((w) => w.text === 'removed')!.answer();
+        await deleting;
+        renameOpenFile('/w/y.ts', '/w/a.ts');
+      },
+      disk: [['file X', 'x1'], ['file X', 'removed']],
+      cloud: [['/w/a.ts', 'x1']],
+    },
+    {
+      what: 'another file opened under the name, as two README.md of different folders on the web',
+      act: async () => {
+        open('/w/a.ts', 'file X');
+        pipeline.persistFile('/w/a.ts', 'x1');
+        pipeline.persistFile('/w/a.ts', 'x2');
+        open('/w/a.ts', 'file Y', 'y0');
+      },
+      disk: [['file X', 'x1']],
+      cloud: [['/w/a.ts', 'x1']],
+    },
+    {
+      what: 'a Save As of an untitled file onto a name another file has just given up',
+      act: async () => {
+        const { renameOpenFile } = await import('../../web/shell/renameFile');
+        const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+        open(SAVED_AS.path, 'file X');
+        pipeline.persistFile(SAVED_AS.path, 'x1');
+        pipeline.persistFile(SAVED_AS.path, 'x2');
+        renameOpenFile(SAVED_AS.path, '/w/t.ts');
+        const untitled = store.newUntitledFile().path;
+        pipeline.persistFile(untitled, 'u1');
+        pipeline.persistFile(untitled, 'u2');
+        await saveActiveFile(true);
+        expect(store.activePath.value).toBe(SAVED_AS.path);
+      },
+      disk: [['file X', 'x1'], ['file S', 'u2'], ['file X', 'x2'], ['file S', 'u2']],
+      cloud: [['/w/s.ts', 'x1'], ['/w/t.ts', 'x2'], ['untitled:1', 'u1'], ['/w/s.ts', 'u2']],
+    },
+  ])('$what: each file gets only its own text, on disk and in the cloud', async ({ act, disk: writes, cloud: saves }) => {
+    const held = holdRequests((r) => r.method === 'PUT');
+    await act();
+    await releaseAll(held, 'x1');
+    expect(disk.map((w) => [w.file, w.text])).toEqual(writes);
+    expect(puts().map((r) => [JSON.parse(r.body).path, JSON.parse(r.body).content])).toEqual(saves);
+    // The refused save answered after its file had left the name: no file's mark is set by it.
+    expect(cloud.cloudSaveFailed.value).toBe(false);
   });
 });
 

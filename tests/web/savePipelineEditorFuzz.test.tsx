@@ -1,14 +1,15 @@
 // Random typing in the mounted editor pane, tab switches and tabs taken off the strip, debounced
-// saves running, explicit saves, renames (some of the active file right after typing) and closes
-// of files opened from disk, with the stand-in's answers and the disk's writes held and released
-// in random order, some of them failing. At rest every open file's buffer, cache, disk file and
-// cloud copy hold what was typed last, the editor shows it, and no older text ever replaced a
-// newer one.
+// saves running, explicit saves, renames (some of the active file right after typing, some onto
+// names just given up, some swapping two names) and closes of files opened from disk, with the
+// stand-in's answers and the disk's writes held and released in random order, some of them
+// failing. At rest every open file's buffer, cache, disk file and cloud copy hold what was typed
+// last, the editor shows it, no older text ever replaced a newer one, and no file's text reached
+// another file or a cloud name its file did not hold.
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
 import { dropSelectionEvents, mount, step, unmount } from './freshApp';
-import { heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, versionOf } from './heldSaves';
+import { expectCloudAtRest, heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, versionOf, watchCloudSends } from './heldSaves';
 import { loadShellSession } from './shellSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
@@ -53,35 +54,64 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
   const { readBufferCache } = await import('../../web/vcs/localStore');
 
+  watchCloudSends();
   service.setAnswerHook(heldCloudAnswer);
 
   let paths: string[] = [];
+  /** Names given up by a close or a rename and held by no file since. */
+  let givenUp: string[] = [];
   /** What the user typed last into each open path. */
   const typed = new Map<string, string>();
+  /** Per held path, the count of cloud saves started when its file took it, and the version last typed there. */
+  const sentFrom = new Map<string, number>();
+  const madeAt = new Map<string, number>();
+  const take = (path: string, file: string, text: string) => {
+    paths.push(path);
+    givenUp = givenUp.filter((p) => p !== path);
+    typed.set(path, text);
+    saves.holders.set(path, file);
+    sentFrom.set(path, saves.started.cloud.length);
+  };
+  /** Takes the path from the workspace's files; answers the file that held it and its text. */
+  const giveUp = (path: string) => {
+    const held = { file: saves.holders.get(path)!, text: typed.get(path)! };
+    paths = paths.filter((p) => p !== path);
+    givenUp.push(path);
+    typed.delete(path);
+    saves.holders.delete(path);
+    madeAt.delete(path);
+    return held;
+  };
   for (let i = 0; i < 6; i++) {
     const path = `/w/f${i}.ts`;
     await step(() => store.openFileRecord({ name: `f${i}.ts`, path, content: 'text:0', handle: path }));
-    paths.push(path);
-    typed.set(path, 'text:0');
+    take(path, path, 'text:0');
   }
   await mount(<EditorPane />);
   const editor = () => store.currentEditor.value!;
   const pick = () => paths[Math.floor(random() * paths.length)];
+  /** A fresh name, or now and then one given up. */
+  const newName = (path: string, round: number) =>
+    givenUp.length > 0 && random() < 0.5 ? givenUp[Math.floor(random() * givenUp.length)] : `${path}.r${round}`;
 
   let version = 0;
   /** Types a new version over the active file's text. */
   const typeVersion = () => {
     version += 1;
     const text = `text:${version}`;
+    const path = store.activePath.value;
+    saves.owners.set(version, saves.holders.get(path)!);
+    madeAt.set(path, version);
     editor().dispatch({ changes: { from: 0, to: editor().state.doc.length, insert: text }, userEvent: 'input.type' });
-    typed.set(store.activePath.value, text);
+    typed.set(path, text);
   };
   /** Renames from the explorer; the new name holds what the old one did. */
   const rename = (path: string, renamed: string) => {
+    const { file, text } = giveUp(path);
+    // Taken first: the rename may send the file's save under the new name at once.
+    take(renamed, file, text);
     renameOpenFile(path, renamed);
-    paths = [...paths.filter((p) => p !== path), renamed];
-    typed.set(renamed, typed.get(path)!);
-    typed.delete(path);
+    expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
   };
   const explicitSaves: Promise<void>[] = [];
   for (let round = 0; round < 150; round++) {
@@ -98,28 +128,35 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     } else if (roll < 0.6) {
       // The typing pause is over: the debounced save runs.
       await step(() => flushEditorSave());
-    } else if (roll < 0.93) {
+    } else if (roll < 0.87) {
       releaseOne();
-    } else if (roll < 0.95) {
+    } else if (roll < 0.89) {
       // Mod-S, racing the debounced writes of the same file.
       await step(() => void explicitSaves.push(saveActiveFile(false)));
-    } else if (roll < 0.97) {
+    } else if (roll < 0.93) {
       if (!paths.includes(active)) continue;
       // A rename of the active file within the typing pause: the save still waits.
       await step(() => {
         typeVersion();
-        rename(active, `${active}.r${round}`);
+        rename(active, newName(active, round));
       });
     } else if (paths.length > 1) {
       const path = pick();
       // Here the save has run before the rename or close.
       await step(() => flushEditorSave());
-      if (roll < 0.985) {
-        paths = paths.filter((p) => p !== path);
-        typed.delete(path);
+      if (roll < 0.95) {
+        giveUp(path);
         await step(() => store.closePath(path));
+      } else if (roll < 0.97) {
+        await step(() => rename(path, newName(path, round)));
       } else {
-        await step(() => rename(path, `${path}.r${round}`));
+        // Two files swap their names, each taking the name the other has just given up.
+        const other = paths.find((p) => p !== path)!;
+        await step(() => {
+          rename(path, `${path}.r${round}`);
+          rename(other, path);
+          rename(`${path}.r${round}`, other);
+        });
       }
     }
     await settle();
@@ -133,6 +170,9 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   }
 
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
+  // The text every file starts with is each one's own.
+  expect(saves.started.disk.filter(([file, v]) => v > 0 && saves.owners.get(v) !== file), "disk writes of another file's text").toEqual([]);
+  expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
   expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
   const account = service.account(token);
   for (const path of paths) {
@@ -142,11 +182,12 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     if (text === 'text:0') continue;
     expect(readBufferCache(path), `cache ${path}`).toBe(text);
     // The file on disk, whatever names it had.
-    const file = String(store.getFileRecord(path)?.handle);
+    const file = saves.holders.get(path)!;
+    expect(store.getFileRecord(path)?.handle, `record of ${path}`).toBe(file);
     const lastWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
     expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));
     // A failed last write leaves the disk behind until the next save, as a failed disk write does.
     if (saves.landed.disk.some(([f, v]) => f === file && v === lastWrite?.[1])) expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
-    if (saves.cloudAnswered.get(path) === true) expect(account.files.get(path)?.content, `cloud ${path}`).toBe(text);
+    expectCloudAtRest(path, versionOf(text), madeAt.get(path) === versionOf(text), sentFrom.get(path)!, account.files.get(path)?.content);
   }
 });

@@ -1,12 +1,13 @@
 // @vitest-environment node
-// Random saves, renames and closes of files opened from disk, with the stand-in's answers and the
-// disk's writes held and released in random order, some of them failing. At rest every place
-// holds the newest text, no older text ever replaced a newer one (on disk across renames too), no
-// closed file was written again, and no closed or renamed path was saved to the cloud again.
+// Random saves, renames (onto fresh names and onto names just given up) and closes of files opened
+// from disk, with the stand-in's answers and the disk's writes held and released in random order,
+// some of them failing. At rest every place holds the newest text, no older text ever replaced a
+// newer one (on disk across renames too), no closed file was written again, no file's text was
+// written to another file, and none was saved to the cloud under a name its file did not hold.
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
-import { heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, versionOf } from './heldSaves';
+import { expectCloudAtRest, heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, versionOf, watchCloudSends } from './heldSaves';
 import { loadShellSession } from './shellSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false }));
@@ -40,49 +41,71 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   const cloud = await import('../../web/account/cloudFiles');
   const { readBufferCache, readSnapshots } = await import('../../web/vcs/localStore');
   const { renameOpenFile } = await import('../../web/shell/renameFile');
-  const fileOf = (path: string) => String(store.getFileRecord(path)?.handle);
 
-  // Cloud saves count as started when the page sends them, not when they arrive.
-  const realFetch = globalThis.fetch;
-  vi.stubGlobal('fetch', (input: string, init?: RequestInit) => {
-    if (init?.method === 'PUT') {
-      const { path, content } = JSON.parse(String(init.body));
-      saves.started.cloud.push([path, versionOf(content)]);
-    }
-    return realFetch(input, init);
-  });
+  watchCloudSends();
   service.setAnswerHook(heldCloudAnswer);
 
   let version = 0;
   let paths: string[] = [];
-  /** Paths closed or renamed, the file of a closed one, and the writes started by then. */
-  const gone: { path: string; closedFile: string | null; disk: number; cloud: number }[] = [];
+  /** Names given up by a close or a rename and held by no file since. */
+  let givenUp: string[] = [];
+  /** Per held path, the count of cloud saves started when its file took it, and its file's newest version made there. */
+  const sentFrom = new Map<string, number>();
+  const madeAt = new Map<string, number>();
+  /** Closed files and the disk writes started by then. */
+  const closed: { file: string; disk: number }[] = [];
+  const take = (path: string, file: string) => {
+    paths.push(path);
+    givenUp = givenUp.filter((p) => p !== path);
+    saves.holders.set(path, file);
+    sentFrom.set(path, saves.started.cloud.length);
+  };
+  /** Takes the path from the workspace's files; answers the file that held it. */
+  const giveUp = (path: string) => {
+    const file = saves.holders.get(path)!;
+    paths = paths.filter((p) => p !== path);
+    saves.holders.delete(path);
+    madeAt.delete(path);
+    givenUp.push(path);
+    return file;
+  };
+  const rename = (path: string, renamed: string) => {
+    const file = giveUp(path);
+    // Taken first: the rename may send the file's save under the new name at once.
+    take(renamed, file);
+    renameOpenFile(path, renamed);
+    expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
+  };
   for (let i = 0; i < 4; i++) {
     const path = `/w/f${i}.ts`;
     store.openFileRecord({ name: `f${i}.ts`, path, content: '', handle: path });
-    paths.push(path);
+    take(path, path);
   }
   const pick = () => paths[Math.floor(random() * paths.length)];
 
-  for (let step = 0; step < 80; step++) {
+  for (let step = 0; step < 120; step++) {
     const roll = random();
-    if (roll < 0.5 && paths.length > 0) {
-      version += 1;
-      pipeline.persistFile(pick(), `text:${version}`);
-    } else if (roll < 0.9) {
-      releaseOne();
-    } else if (paths.length > 1) {
+    if (roll < 0.35 && paths.length > 0) {
       const path = pick();
-      paths = paths.filter((p) => p !== path);
-      const closes = roll < 0.95;
-      gone.push({ path, closedFile: closes ? fileOf(path) : null, disk: saves.started.disk.length, cloud: saves.started.cloud.length });
-      if (closes) {
-        store.closePath(path);
-      } else {
-        const renamed = `${path}.r${step}`;
-        renameOpenFile(path, renamed);
-        paths.push(renamed);
-      }
+      version += 1;
+      saves.owners.set(version, saves.holders.get(path)!);
+      madeAt.set(path, version);
+      pipeline.persistFile(path, `text:${version}`);
+    } else if (roll < 0.8) {
+      releaseOne();
+    } else if (roll < 0.85 && paths.length > 1) {
+      const path = pick();
+      closed.push({ file: giveUp(path), disk: saves.started.disk.length });
+      store.closePath(path);
+    } else if (roll < 0.93 && paths.length > 1) {
+      // Two files swap their names, each taking the name the other has just given up.
+      const [a, b] = [...paths].sort(() => random() - 0.5);
+      rename(a, `${a}.r${step}`);
+      rename(b, a);
+      rename(`${a}.r${step}`, b);
+    } else if (paths.length > 0) {
+      const path = pick();
+      rename(path, givenUp.length > 0 && random() < 0.5 ? givenUp[Math.floor(random() * givenUp.length)] : `${path}.r${step}`);
     }
     await settle();
   }
@@ -94,10 +117,10 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   }
 
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
-  for (const { path, closedFile, disk, cloud } of gone) {
-    // A renamed file is written on under its new name.
-    if (closedFile !== null) expect(saves.started.disk.slice(disk).some(([f]) => f === closedFile), `disk write of ${path}`).toBe(false);
-    expect(saves.started.cloud.slice(cloud).some(([p]) => p === path), `cloud save of ${path}`).toBe(false);
+  expect(saves.started.disk.filter(([file, v]) => saves.owners.get(v) !== file), 'disk writes of another file\'s text').toEqual([]);
+  expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
+  for (const { file, disk } of closed) {
+    expect(saves.started.disk.slice(disk).some(([f]) => f === file), `disk write of closed ${file}`).toBe(false);
   }
   const account = service.account(token);
   for (const path of paths) {
@@ -106,12 +129,13 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     const snapshots = readSnapshots(path).map((s) => s.content);
     expect(snapshots.every((s) => s === '' || versionOf(s) > 0)).toBe(true);
     if (text === '' || text === null) continue;
-    const file = fileOf(path);
+    const file = saves.holders.get(path)!;
+    expect(saves.owners.get(versionOf(text)), `text of ${path}`).toBe(file);
     const lastDiskWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
     // A failed last write leaves the disk behind until the next save, as a failed disk write does.
     if (lastDiskWrite && saves.landed.disk.some(([f, v]) => f === file && v === lastDiskWrite[1])) {
       expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
     }
-    if (saves.cloudAnswered.get(path) === true) expect(account.files.get(path)?.content, `cloud ${path}`).toBe(text);
+    expectCloudAtRest(path, versionOf(text), madeAt.get(path) === versionOf(text), sentFrom.get(path)!, account.files.get(path)?.content);
   }
 });

@@ -82,8 +82,8 @@ async function sendCloudSave(path: string, text: string, language: string, still
   savesSent += 1;
   const order = savesSent;
   const taken = await putCloudFile(path, text, language);
-  // An older save answering late says nothing about the newer one, and a path closed or renamed
-  // meanwhile has no outcome to show.
+  // An older save answering late says nothing about the newer one, and a path that its file gave
+  // up meanwhile has no outcome to show: another file may hold it now.
   if (order < (newestAnswered.get(path) ?? 0) || !stillWanted()) return;
   newestAnswered.set(path, order);
   setFailed(path, !taken);
@@ -109,7 +109,8 @@ const cloudSaves = createWriteQueue();
 
 /**
  * Queues the cloud save of a path's whole text. A save still waiting when `stillWanted` says no
- * (the path was closed, deleted or renamed) is dropped, so it cannot bring the file back.
+ * (its file closed, deleted or renamed the path, or another file took it) is dropped, so it can
+ * neither bring the file back nor give its text to another file.
  */
 export function queueCloudSave(path: string, text: string, language: string, stillWanted: () => boolean): void {
   cloudSaves.enqueue(path, () => (stillWanted() ? sendCloudSave(path, text, language, stillWanted) : null));

@@ -3,7 +3,7 @@
 // file on disk and the automatic push.
 import { cloudLanguageOf, demoContent } from '../shell/demo';
 import { saveFile, type FileRecord } from '../shell/files';
-import { getBuffer, getFileRecord, holdsPath, setBuffer, storeFileRecord } from '../shell/store';
+import { getBuffer, getFileRecord, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 import { scheduleAutoPush } from './autoPush';
 import { cloudSaveWaiting, queueCloudSave } from './cloudFiles';
@@ -26,13 +26,13 @@ export function storeSavedText(path: string, text: string): void {
 const diskWrites = createWriteQueue();
 
 /**
- * Writes through the record the path holds when the write's turn comes, so a write waiting behind
- * a rename or a close finds no record and is dropped. The answered record replaces the old one
- * only while the path still holds that old one. Answers it, or null when the write failed: the
- * next save writes again.
+ * Writes through the record the path holds when the write's turn comes, while the file the write
+ * was made for (`held`) still holds the path: a write waiting behind a rename, a close or another
+ * file taking the path is dropped. The answered record replaces the old one only while the path
+ * still holds that old one. Answers it, or null when the write failed: the next save writes again.
  */
-function writeToDisk(path: string, text: string): Promise<FileRecord | null> | null {
-  const record = getFileRecord(path);
+function writeToDisk(path: string, text: string, held: () => boolean): Promise<FileRecord | null> | null {
+  const record = held() ? getFileRecord(path) : undefined;
   if (record?.handle == null) return null;
   return saveFile(record, text).then(
     (saved) => {
@@ -51,7 +51,8 @@ function writeToDisk(path: string, text: string): Promise<FileRecord | null> | n
  */
 export async function writeInTurn(path: string, text: string): Promise<FileRecord | null> {
   let saved: FileRecord | null = null;
-  const ran = await diskWrites.enqueue(path, () => writeToDisk(path, text)?.then((answer) => (saved = answer)) ?? null);
+  const held = whileHeld(path);
+  const ran = await diskWrites.enqueue(path, () => writeToDisk(path, text, held)?.then((answer) => (saved = answer)) ?? null);
   return ran ? saved : null;
 }
 
@@ -76,21 +77,23 @@ export function diskWritesSettled(): Promise<void> {
 /**
  * The debounced save of an edited file, and the save of a restored version. The local steps are
  * done on return; the cloud save and the disk write are queued per path, each on its own, so a
- * slow service never holds back the disk.
+ * slow service never holds back the disk. Both belong to the file that holds the path now.
  */
 export function persistFile(path: string, text: string): void {
   storeSavedText(path, text);
-  queueCloudSave(path, text, cloudLanguageOf(path), () => holdsPath(path));
-  if (getFileRecord(path)?.handle != null) diskWrites.enqueue(path, () => writeToDisk(path, text));
+  const held = whileHeld(path);
+  queueCloudSave(path, text, cloudLanguageOf(path), held);
+  if (getFileRecord(path)?.handle != null) diskWrites.enqueue(path, () => writeToDisk(path, text, held));
   scheduleAutoPush();
 }
 
 /**
  * A file moved from `oldPath` to `newPath` in the workspace with `text`; `unsaved` when no save
- * has taken its last edits yet. Saves still waiting under the old path will find it gone and be
- * dropped, so the text is saved under the new one instead. The record, and so the file on disk,
- * moved too: the new path's disk writes wait for the old path's under way. The new path is cached
- * in any case, so that the file shows its own text there and not a cloud copy of that name.
+ * has taken its last edits yet. Its saves still waiting under the old path were made while it held
+ * that path, and are dropped at their turn, so the text is saved under the new one instead. The
+ * record, and so the file on disk, moved too: the new path's disk writes wait for the old path's
+ * under way. The new path is cached in any case, so that the file shows its own text there and
+ * not a cloud copy of that name.
  */
 export function moveSaves(oldPath: string, newPath: string, text: string, unsaved: boolean): void {
   diskWrites.follow(newPath, oldPath);

@@ -5,7 +5,7 @@ import { isReadOnlySessionFile } from '../account/collabSession';
 import { saveFileAs, type FileRecord } from '../shell/files';
 import { displayName } from '../shell/paths';
 import { moveToSavedFile } from '../shell/renameFile';
-import { activePath, currentEditor, getFileRecord, storeFileRecord } from '../shell/store';
+import { activePath, currentEditor, getFileRecord, storeFileRecord, whileHeld } from '../shell/store';
 import { keepSnapshot } from '../vcs/localStore';
 import { markClean } from './dirtyMarks';
 import { flushEditorSave } from './useFileEditor';
@@ -26,12 +26,14 @@ function keepPickedRecord(path: string, record: FileRecord | undefined, saved: F
 /**
  * Writes the active file through its record's handle, or to a target the user picks. A cancelled
  * pick, a failed write and a write that newer text replaced while it waited change nothing, so
- * the unsaved mark stays. After a save to a new place the tab and the buffer stay on the old
+ * the unsaved mark stays; so does a write answered after the file gave up its path, which must
+ * not bring that path back. After a save to a new place the tab and the buffer stay on the old
  * path and the new file's record is kept under its own path; an untitled file, which had no
  * place, moves to the saved file instead.
  */
 export async function saveActiveFile(saveAs: boolean): Promise<void> {
   const path = activePath.peek();
+  const held = whileHeld(path);
   const editor = currentEditor.peek();
   const text = editor ? editor.state.doc.toString() : contentOf(path);
   const record = getFileRecord(path);
@@ -49,7 +51,7 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
       return;
     }
   }
-  if (!saved) return;
+  if (!saved || !held()) return;
   // Text typed while the write was under way is newer than what was written: it keeps the mark,
   // and its buffer is left to the pending debounced save.
   const now = currentEditor.peek();

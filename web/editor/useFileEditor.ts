@@ -7,7 +7,7 @@ import { useLayoutEffect, useState } from 'preact/hooks';
 import { fetchCloudFile, markPageLeaving, sendWaitingCloudSaves } from '../account/cloudFiles';
 import { contentOf, persistFile } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
-import { currentEditor, cursorPosition, detectedLanguage, holdsPath } from '../shell/store';
+import { currentEditor, cursorPosition, detectedLanguage, pathTenure, whileHeld } from '../shell/store';
 import { readBufferCache } from '../vcs/localStore';
 import { isClaimedForCollab } from './collabClaim';
 import { cancelEditorTimers, createEditorForPath } from './createEditor';
@@ -66,6 +66,8 @@ if (isWeb && typeof window !== 'undefined') {
  */
 export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText: (doc: Text) => void): EditorView | null {
   const [editor, setEditor] = useState<EditorView | null>(null);
+  // Another file taking the path gets an editor of its own, showing its own text.
+  const tenure = pathTenure(path);
 
   useLayoutEffect(() => {
     const parent = host.current;
@@ -76,8 +78,9 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
     // A file without an extension is known by its text alone, so every edit may change it.
     const redetect = !HAS_EXTENSION.test(path);
     let view: EditorView;
-    // A path the workspace has closed or moved to a new name is not brought back by a late save.
-    const save = debouncedSave(() => (holdsPath(path) ? persistFile(path, view.state.doc.toString()) : undefined));
+    // A late save neither brings back a path the file has given up nor reaches a file that took it.
+    const held = whileHeld(path);
+    const save = debouncedSave(() => (held() ? persistFile(path, view.state.doc.toString()) : undefined));
     latestSave = save;
     view = createEditorForPath(
       parent,
@@ -126,7 +129,7 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
       view.destroy();
       if (currentEditor.peek() === view) currentEditor.value = null;
     };
-  }, [path]);
+  }, [path, tenure]);
 
   return editor;
 }

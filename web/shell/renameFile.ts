@@ -3,7 +3,7 @@
 // with its record, a sample file takes its sample text. An entry that cannot be read keeps its
 // name, since under the new path it would open empty and be read where no file exists.
 import { batch } from '@preact/signals';
-import { contentOf, moveSaves, persistFile } from '../account/savePipeline';
+import { contentOf, moveSaves } from '../account/savePipeline';
 import { takeEditorText } from '../editor/useFileEditor';
 import { openFolderEntry, type FileRecord } from './files';
 import {
@@ -38,18 +38,17 @@ function moveWithEditorText(oldPath: string, newPath: string, move: () => void):
  * file's path is already taken.
  */
 export function moveToSavedFile(oldPath: string, saved: FileRecord): boolean {
-  const moved = moveWithEditorText(oldPath, saved.path, () => {
+  return renameWithSaves(oldPath, saved.path, () => {
     renamePath(oldPath, saved.path);
     storeFileRecord(saved);
   });
-  if (moved?.savePending) persistFile(saved.path, moved.text);
-  return moved !== null;
 }
 
-/** A rename in the explorer: the file's saves go with it to the new path. */
-function renameWithSaves(oldPath: string, newPath: string, move: () => void): void {
+/** A rename: the file's saves go with it to the new path. Answers false when it cannot move there. */
+function renameWithSaves(oldPath: string, newPath: string, move: () => void): boolean {
   const moved = moveWithEditorText(oldPath, newPath, move);
   if (moved) moveSaves(oldPath, newPath, moved.text, moved.savePending);
+  return moved !== null;
 }
 
 /** A file of the OPEN tree: the workspace holds its text already. */

@@ -241,8 +241,25 @@ export function getFileRecord(path: string): FileRecord | undefined {
   return fileRecords.value.get(path);
 }
 
+/** The workspace still knows the path: as a tab, a buffer or a file record. */
+function holdsPath(path: string): boolean {
+  return buffers.peek().has(path) || fileRecords.peek().has(path) || openTabs.peek().some((tab) => tab.path === path);
+}
+
+/**
+ * Whether opening `record` gives its path to another file than the one holding it: on the web two
+ * files of one name, or a file without a handle, which nothing tells apart from another.
+ */
+function takesHeldPath(record: FileRecord): boolean {
+  return holdsPath(record.path) && (record.handle == null || fileRecords.value.get(record.path)?.handle !== record.handle);
+}
+
 export function openFileRecord(record: FileRecord): void {
   batch(() => {
+    if (takesHeldPath(record)) {
+      endTenure(record.path);
+      forgetCloudSaveOutcome(record.path);
+    }
     setBuffer(record.path, record.content);
     // Only a record with a handle can be written again without asking.
     if (record.handle != null) storeFileRecord(record);
@@ -300,6 +317,7 @@ export function renamePath(oldPath: string, newPath: string): void {
       };
     }
     if (activePath.value === oldPath) activePath.value = newPath;
+    endTenure(oldPath, newPath);
     moveCloudSaveOutcome(oldPath, newPath);
   });
 }
@@ -319,11 +337,27 @@ function withoutKey<K, V>(map: ReadonlyMap<K, V>, key: K): ReadonlyMap<K, V> {
 }
 
 /**
- * The workspace still knows the path: as a tab, a buffer or a file record. Only `closePath` and
- * `renamePath` take a path away from all three.
+ * Per path, a count raised each time the file holding it gives it up (a close, a delete, a
+ * rename) or another file takes it. A save made for a path belongs to the file that held it then,
+ * and applies only while the count it was made under lasts.
  */
-export function holdsPath(path: string): boolean {
-  return buffers.peek().has(path) || fileRecords.peek().has(path) || openTabs.peek().some((tab) => tab.path === path);
+const tenures = signal<ReadonlyMap<string, number>>(new Map());
+
+/** The count of a path; read in a render, it renders again when the path changes hands. */
+export function pathTenure(path: string): number {
+  return tenures.value.get(path) ?? 0;
+}
+
+/** For a save made now: answers true while the file that holds `path` now still holds it. */
+export function whileHeld(path: string): () => boolean {
+  const tenure = tenures.peek().get(path) ?? 0;
+  return () => (tenures.peek().get(path) ?? 0) === tenure;
+}
+
+function endTenure(...paths: string[]): void {
+  const next = new Map(tenures.peek());
+  for (const path of paths) next.set(path, (next.get(path) ?? 0) + 1);
+  tenures.value = next;
 }
 
 /** Drops a file from the workspace; the neighbouring tab becomes active. */
@@ -343,6 +377,7 @@ export function closePath(path: string): void {
       const next = index >= 0 && index < remaining.length ? remaining[index] : remaining[remaining.length - 1];
       activePath.value = next.path;
     }
+    endTenure(path);
     forgetCloudSaveOutcome(path);
   });
 }

@@ -6,22 +6,27 @@ import { closePath, deleteDemoFile, deleteFolder, getFileRecord, openedFolder } 
 
 const fileQuestion = (name: string) => `Delete ${name}? This cannot be undone.`;
 
-// The record that lets the back-end remove the file. An entry of the opened folder that was never
-// opened has none yet; the question said it cannot be undone, so it is looked up to go from disk too.
-async function recordOnDisk(path: string): Promise<FileRecord | null> {
+// The record that lets the back-end remove the file, looked up while the workspace holds it. An
+// entry of the opened folder that was never opened has none yet; the question said it cannot be
+// undone, so it is looked up to go from disk too.
+function recordOnDisk(path: string): Promise<FileRecord | null> {
   const record = getFileRecord(path);
-  if (record) return record;
-  if (!openedFolder.value?.entries.some((entry) => entry.path === path)) return null;
+  if (record) return Promise.resolve(record);
+  if (!openedFolder.value?.entries.some((entry) => entry.path === path)) return Promise.resolve(null);
   return openFolderEntry(path).catch(() => null);
 }
 
-/** Deletes a file of the workspace, and from disk when the back-end can reach it. */
+/**
+ * Deletes a file of the workspace, and from disk when the back-end can reach it. The file leaves
+ * the workspace first, so that no save still waiting, nor the editor's pending one, writes it
+ * again after the removal; a refused or failed removal leaves it out all the same.
+ */
 export async function confirmDeletePath(path: string): Promise<void> {
   if (!(await askConfirm(fileQuestion(displayName(path))))) return;
-  const record = await recordOnDisk(path);
-  // A refused or failed delete still takes the file out of the workspace.
-  if (record?.handle != null) await deleteEntry(record).catch(() => false);
+  const record = recordOnDisk(path);
   closePath(path);
+  const onDisk = await record;
+  if (onDisk?.handle != null) await deleteEntry(onDisk).catch(() => false);
 }
 
 export async function confirmDeleteSampleFile(path: string, name: string): Promise<void> {
