@@ -1,12 +1,13 @@
 // The save pipeline in the real window, signed in with a session of the stand-in service: an
 // edit of a file in a folder opened from disk reaches the file on disk and the cloud copy, without
-// an explicit save.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// an explicit save. And a file that gives up its name while its writes are under way and waiting:
+// no file gets its text but its own, and a deleted one does not come back.
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService } from '../../servers/hostedService.mjs';
-import { Keys, until, reloadPage, useHost } from './webdriver';
+import { Keys, until, reloadPage, startHost, useHost, type Driver, type Session } from './webdriver';
 
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
 
@@ -52,5 +53,84 @@ describe('an edit in the desktop window, signed in', () => {
     expect(service.account(token).files.get(file)).toMatchObject({ content: expected, language: 'markdown' });
     // The unsaved mark stays: only an explicit save clears it.
     expect(await session.execute('return !!document.querySelector("[role=tab][aria-selected=true] [title=\'Unsaved changes\']")')).toBe(true);
+  });
+});
+
+describe('a file that gives up its name while its writes wait, in the desktop window', () => {
+  const outside = mkdtempSync(join(tmpdir(), 'tovren-give-up-'));
+  afterAll(() => rmSync(outside, { recursive: true, force: true }));
+  let started: Driver | undefined;
+  afterEach(() => started?.stop());
+
+  // Hover buttons are see-through until the pointer is over the row; a script presses them.
+  const pressInRow = (session: Session, name: string, title: string) =>
+    session.execute(
+      'const r = [...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === arguments[0]); r.querySelector(`[title="${arguments[1]}"]`).click()',
+      [name, title],
+    );
+  const rename = async (session: Session, name: string, to: string) => {
+    await pressInRow(session, name, 'Rename');
+    const field = await session.find('.tv-name-input');
+    await session.execute('document.querySelector(".tv-name-input").value = ""');
+    await session.sendKeys(field, `${to}${Keys.Enter}`);
+    await session.waitFor('return !document.querySelector(".tv-name-input")', `the rename to ${to}`);
+  };
+
+  // In each row a.txt is edited twice: the first save's write is under way in the host (each
+  // write of the test build waits 3 s before it touches the disk) and the second's waits its turn
+  // in the page when a.txt gives up its name. `done` is the state the row ends in on disk.
+  it.each<{ what: string; confirms: boolean; act: (session: Session) => Promise<unknown>; done: Record<string, string | null> }>([
+    {
+      what: 'deleted',
+      confirms: true,
+      act: (session) => pressInRow(session, 'a.txt', 'Delete'),
+      done: { 'a.txt': null, 'y.txt': 'y line\n' },
+    },
+    {
+      what: 'renamed, its name then taken by another file',
+      confirms: false,
+      act: async (session) => {
+        await rename(session, 'a.txt', 't.txt');
+        await rename(session, 'y.txt', 'a.txt');
+      },
+      done: { 'a.txt': 'first line?!\n', 'y.txt': 'y line\n' },
+    },
+  ])('$what: every file on disk keeps its own text', async ({ what, confirms, act, done }) => {
+    const proj = join(outside, what.replace(/\W+/g, '-'));
+    mkdirSync(proj);
+    writeFileSync(join(proj, 'a.txt'), 'first line\n');
+    writeFileSync(join(proj, 'y.txt'), 'y line\n');
+    const answers = join(outside, `${what.replace(/\W+/g, '-')}.json`);
+    writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }, ...(confirms ? [{ kind: 'confirm', answer: true }] : [])]));
+    started = await startHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers, TOVREN_TEST_WRITE_DELAY_MS: '3000' } });
+    const { session, home } = started;
+    await session.waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
+    await session.click(await session.find('[aria-label=Explorer] [title="Open folder"]'));
+    await session.waitFor('return document.querySelector("section[aria-label=\'Opened folder\'] [data-path]")', 'the opened folder');
+    await session.execute(
+      '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === "a.txt").click()',
+    );
+    await session.waitFor('return document.querySelector(".cm-content")?.textContent === "first line"', 'the opened file');
+    await session.click(await session.find('.cm-content > .cm-line:nth-child(1)'));
+    await session.pressKeys(Keys.End);
+    const file = join(proj, 'a.txt');
+    // Each save after the typing pause keeps the text on the device before it goes to the disk.
+    const savedAfterPause = (text: string) =>
+      session.waitFor(`return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify(text)}`, 'the save after the pause');
+    await session.type('?');
+    await savedAfterPause('first line?\n');
+    await session.type('!');
+    await savedAfterPause('first line?!\n');
+    await act(session);
+
+    const onDisk = () => Object.fromEntries(Object.keys(done).map((name) => [name, existsSync(join(proj, name)) ? readFileSync(join(proj, name), 'utf8') : null]));
+    await until(() => JSON.stringify(onDisk()) === JSON.stringify(done), 'the state the row ends in');
+    // A write asked for now reaches the host after those the page has started, which run first.
+    await session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TOVREN_INTERNALS__.invoke('plugin:fs|write_text_file', { path: arguments[0], contents: '' }).then(() => done(), done);`,
+      [join(home, 'marker')],
+    );
+    expect(onDisk()).toEqual(done);
   });
 });
