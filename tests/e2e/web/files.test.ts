@@ -213,6 +213,37 @@ describe('with the pickers', () => {
       .map((body) => body.content);
     expect(sent.slice(1).filter((content) => !content.startsWith('my text'))).toEqual([]);
   });
+
+  it('a second file of the name shown gets an editor of its own, and what is typed there reaches it alone', async () => {
+    await writeFile(page, 'one/plan.txt', text('first plan\n'));
+    await writeFile(page, 'two/plan.txt', text('second plan\n'));
+    const typeAtEndOfFirstLine = async (typed: string) => {
+      await page.locator('.cm-line').first().click();
+      await page.keyboard.press('End');
+      await page.keyboard.type(typed);
+    };
+    await pick(page, 'one/plan.txt');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('.cm-content').innerText()).toContain('first plan');
+    await typeAtEndOfFirstLine(' A');
+    await expect.poll(() => readFile(page, 'one/plan.txt')).toEqual(text('first plan A\n'));
+    const putsBefore = service.requests.length;
+
+    await pick(page, 'two/plan.txt');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('.cm-content').innerText()).toContain('second plan');
+    await typeAtEndOfFirstLine(' B');
+    await expect.poll(() => readFile(page, 'two/plan.txt')).toEqual(text('second plan B\n'));
+    expect(await readFile(page, 'one/plan.txt')).toEqual(text('first plan A\n'));
+    const sent = service.requests
+      .slice(putsBefore)
+      .filter((r) => r.method === 'PUT' && r.path === '/api/files')
+      .map((r) => JSON.parse(r.body))
+      .filter((body) => body.path === 'plan.txt')
+      .map((body) => body.content);
+    expect(sent.at(-1)).toBe('second plan B\n');
+    expect(sent.filter((content) => !content.startsWith('second plan'))).toEqual([]);
+  });
 });
 
 describe('keys typed a moment before', () => {
