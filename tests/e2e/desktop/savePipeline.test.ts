@@ -11,6 +11,18 @@ import { Keys, until, reloadPage, startHost, useHost, type Driver, type Session 
 
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
 
+/** Opens the folder the dialog answers and its file `name`, and waits for the file's first line. */
+async function openFromFolder(session: Session, name: string, firstLine: string): Promise<void> {
+  await session.waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
+  await session.click(await session.find('[aria-label=Explorer] [title="Open folder"]'));
+  await session.waitFor('return document.querySelector("section[aria-label=\'Opened folder\'] [data-path]")', 'the opened folder');
+  await session.execute(
+    '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === arguments[0]).click()',
+    [name],
+  );
+  await session.waitFor(`return document.querySelector(".cm-content")?.textContent === ${JSON.stringify(firstLine)}`, 'the opened file');
+}
+
 describe('an edit in the desktop window, signed in', () => {
   const outside = mkdtempSync(join(tmpdir(), 'tovren-save-'));
   const proj = join(outside, 'proj');
@@ -34,13 +46,7 @@ describe('an edit in the desktop window, signed in', () => {
     const token = service.createSession({ name: 'Ada', email: 'ada@example.test', avatar_url: null });
     const { session } = host();
     await reloadPage(session, 'localStorage.setItem("tovren.native.token", arguments[0])', [token]);
-    await session.waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
-    await session.click(await session.find('[aria-label=Explorer] [title="Open folder"]'));
-    await session.waitFor('return document.querySelector(".tv-folder-name")?.textContent === "PROJ"', 'the opened folder');
-    await session.execute(
-      '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === "notes.md").click()',
-    );
-    await session.waitFor('return document.querySelector(".cm-content")?.textContent === "# Notes"', 'the opened file');
+    await openFromFolder(session, 'notes.md', '# Notes');
     // A click in the editor before the markdown toolbar has come can lose the focus again.
     await session.waitFor('return document.querySelector(".cm-md-toolbar button")', 'the toolbar buttons');
 
@@ -104,13 +110,7 @@ describe('a file that gives up its name while its writes wait, in the desktop wi
     writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }, ...(confirms ? [{ kind: 'confirm', answer: true }] : [])]));
     started = await startHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers, TOVREN_TEST_WRITE_DELAY_MS: '3000' } });
     const { session, home } = started;
-    await session.waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
-    await session.click(await session.find('[aria-label=Explorer] [title="Open folder"]'));
-    await session.waitFor('return document.querySelector("section[aria-label=\'Opened folder\'] [data-path]")', 'the opened folder');
-    await session.execute(
-      '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === "a.txt").click()',
-    );
-    await session.waitFor('return document.querySelector(".cm-content")?.textContent === "first line"', 'the opened file');
+    await openFromFolder(session, 'a.txt', 'first line');
     await session.click(await session.find('.cm-content > .cm-line:nth-child(1)'));
     await session.pressKeys(Keys.End);
     const file = join(proj, 'a.txt');
