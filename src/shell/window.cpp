@@ -202,17 +202,24 @@ void Window::load() {
 }
 
 void Window::requestClose() {
-  // While one close is being asked, a further request starts nothing.
+  // While a close is being asked, or is due, a further request starts nothing.
   if (destroyed_ || closeLimit_ != 0) return;
   app_.windowClosing(*this);
-  if (!app_.emitTo(label_, kCloseRequestedEvent, Json())) return destroy();
+  if (!app_.emitTo(label_, kCloseRequestedEvent, Json())) return destroySoon();
   closeLimit_ = g_timeout_add(kCloseAnswerLimitMs, &Window::onCloseAnswerLate, this);
 }
 
 void Window::close() {
   if (destroyed_) return;
   app_.windowClosing(*this);
-  destroy();
+  destroySoon();
+}
+
+// Not inside the WebKit signal or the page's call at hand: the view is still at work after it,
+// and the call is answered once it returns.
+void Window::destroySoon() {
+  if (closeLimit_ != 0) g_source_remove(closeLimit_);
+  closeLimit_ = g_idle_add(&Window::onCloseAnswerLate, this);
 }
 
 void Window::destroy() {
@@ -316,13 +323,11 @@ void Window::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationR
   // No page is left to answer anything.
   auto* window = static_cast<Window*>(self);
   window->app_.listeners().clear(window->label_);
-  if (window->closeLimit_ == 0) return;
-  // Not from inside the signal: the view is still at work on the ended process.
-  g_source_remove(window->closeLimit_);
-  window->closeLimit_ = g_idle_add(&Window::onCloseAnswerLate, window);
+  // A close being asked need not wait for the limit.
+  if (window->closeLimit_ != 0) window->destroySoon();
 }
 
-// The limit has passed, or nothing is left to answer.
+// The limit has passed, or the window is to go now.
 gboolean Window::onCloseAnswerLate(gpointer self) {
   auto* window = static_cast<Window*>(self);
   window->closeLimit_ = 0;

@@ -34,7 +34,7 @@ class Window {
   // Asks the page to close its window, after it has saved what it still holds; the window goes
   // when the page answers, when no page listens, or at the limit.
   void requestClose();
-  // The page's own close: the window goes now.
+  // The page's own close: the window goes as soon as the call is answered.
   void close();
   void minimize();
   void toggleMaximize();
@@ -57,6 +57,8 @@ class Window {
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static gboolean onCloseAnswerLate(gpointer self);
+  // Destroys the window from the main loop, soon.
+  void destroySoon();
   void destroy();
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
@@ -75,7 +77,7 @@ class Window {
   double pressX_ = 0, pressY_ = 0;
   guint32 pressTime_ = 0;
   bool destroyed_ = false;
-  // Set while the page is asked to close: its limit.
+  // Set while the window is to close: the page's limit, or the destruction that is due.
   guint closeLimit_ = 0;
 };
 

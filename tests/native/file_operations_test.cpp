@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,29 @@
 
 #include "error_text.h"
 #include "temp_folder.h"
+
+namespace {
+
+// Set in a child that plays a file system (some FUSE and network ones) which honours O_NONBLOCK
+// on a regular file and answers its write with EAGAIN.
+bool nonBlockingWritesRefused = false;
+
+bool refusesWrite(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  struct stat info {};
+  return flags >= 0 && (flags & O_NONBLOCK) && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+// Takes the place of the C library's write for the whole binary, the shell's code included.
+extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
+  if (nonBlockingWritesRefused && refusesWrite(fd)) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return syscall(SYS_write, fd, buffer, count);
+}
 
 namespace {
 
@@ -184,12 +209,15 @@ TEST(WriteFileAtomically, KeepsOwnerAndGroupOrWritesInPlace) {
     bool root;  // a case that needs somebody else's file, which only root can set up
     mode_t folderMode;
     Target target;
+    bool nonBlockingWritesRefused;  // by the file system
   };
   const std::vector<Case> cases{
-      {"a writable file in a folder we may not write", false, 0555, Target::file},
-      {"somebody else's writable file, in a folder we may write", true, 0777, Target::file},
-      {"a FIFO nobody reads, in a folder we may not write", false, 0555, Target::fifo},
-      {"a FIFO somebody reads, in a folder we may not write", false, 0555, Target::fifoWithReader},
+      {"a writable file in a folder we may not write", false, 0555, Target::file, false},
+      {"a writable file in a folder we may not write, on a file system that refuses non-blocking writes", false, 0555,
+       Target::file, true},
+      {"somebody else's writable file, in a folder we may write", true, 0777, Target::file, false},
+      {"a FIFO nobody reads, in a folder we may not write", false, 0555, Target::fifo, false},
+      {"a FIFO somebody reads, in a folder we may not write", false, 0555, Target::fifoWithReader, false},
   };
   for (const Case& c : cases) {
     if (c.root && geteuid() != 0) continue;
@@ -207,6 +235,7 @@ TEST(WriteFileAtomically, KeepsOwnerAndGroupOrWritesInPlace) {
     chmod(folder.at("").c_str(), 0755);
     chmod(folder.at("dir").c_str(), c.folderMode);
     const bool wrote = runUnprivileged([&] {
+      nonBlockingWritesRefused = c.nonBlockingWritesRefused;
       if (c.target == Target::file) return writeFileAtomically(path, "new contents");
       const std::string error = errorOf([&] { writeFileAtomically(path, "new contents"); });
       if (error != "cannot write " + path + ": not a regular file") throw std::runtime_error("answered: " + error);

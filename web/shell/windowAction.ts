@@ -41,7 +41,8 @@ export async function windowAction(action: WindowActionName): Promise<void> {
 
 /**
  * The window manager's close, a logout or a signal closes the window as the title bar's Close
- * does. Desktop shell only; a failure leaves the shell to close the window at its limit.
+ * does. Desktop shell only. When listening fails, the page hears no request, and the shell, with
+ * no page listening, closes the window at once, without the last save.
  */
 export async function answerCloseRequests(): Promise<void> {
   try {

@@ -108,8 +108,9 @@ void writeAll(int fd, std::string_view contents, const std::string& path) {
 
 // Overwrites the file where it is: not atomic (a crash midway leaves it cut short), but it keeps
 // the file's owner, group and folder as they are. Only for what an atomic write cannot do. It
-// opens without blocking and writes only a regular file: a FIFO would hold the write, and every
-// one queued behind it, for good.
+// opens without blocking, so that a FIFO nobody reads or a leased file fails before anything is
+// cut (a FIFO would hold the write, and every one queued behind it, for good), and writes only a
+// regular file, blocking again: some file systems answer a non-blocking write of one with EAGAIN.
 void writeInPlace(const WalkedEntry& target, const std::string& path, std::string_view contents) {
   UniqueFd fd;
   try {
@@ -122,6 +123,8 @@ void writeInPlace(const WalkedEntry& target, const std::string& path, std::strin
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) throwFileError("cannot write", path, errno);
   if (!S_ISREG(info.st_mode)) throw FileError("cannot write", path, kNotRegular, std::nullopt);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throwFileError("cannot write", path, errno);
   writeAll(fd.get(), contents, path);
   if (::fsync(fd.get()) != 0) throwFileError("cannot write", path, errno);
   if (::close(fd.release()) != 0) throwFileError("cannot write", path, errno);

@@ -37,6 +37,28 @@ async function waitUntil(check: () => boolean, what: string, boundMs = 20_000): 
   }
 }
 
+/** Whether the process still runs; one that has ended and waits to be reaped does not. */
+function running(pid: number): boolean {
+  try {
+    // The state follows the command name, which is in parentheses and may hold any character.
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return !/^[ZX]/.test(stat.slice(stat.lastIndexOf(')') + 2));
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Connections to the socket at `path` that wait to be accepted: /proc/net/unix lists each under the
+ * socket's path, in state 02 (connecting) until it is accepted.
+ */
+function pendingConnections(path: string): number {
+  return readFileSync('/proc/net/unix', 'utf8')
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields[7] === path && fields[5] === '02').length;
+}
+
 /** A plain launch of the host, as the desktop starts it, with the folders of `home`. */
 function launch(home: string, args: string[], program = hostBinary()): ChildProcess {
   return spawn(program, args, { env: hostEnvironment(home), stdio: 'ignore', detached: true });
@@ -226,14 +248,7 @@ describe('a start after the running instance was killed', () => {
       await waitForPage(first.session);
       const killed = hostPid(first);
       process.kill(killed, 'SIGKILL');
-      await waitUntil(() => {
-        try {
-          process.kill(killed, 0);
-          return false;
-        } catch {
-          return true;
-        }
-      }, 'the killed host to be gone');
+      await waitUntil(() => !running(killed), 'the killed host to be gone');
       await first.stop();
       expect(existsSync(join(home, SOCKET))).toBe(true);
 
@@ -252,7 +267,7 @@ describe('a launch while the running instance quits', () => {
     const home = mkdtempSync(join(tmpdir(), 'tovren-home-'));
     // Each write of the test build's fs module waits this long before it touches the disk.
     const first = await startHost({ home, env: { TOVREN_TEST_WRITE_DELAY_MS: '3000' } });
-    let next: Driver | undefined;
+    let later: Promise<Driver> | undefined;
     try {
       const file = join(home, 'last.txt');
       // A page of our own origin that hears the close request and never answers it, so the window
@@ -266,14 +281,19 @@ describe('a launch while the running instance quits', () => {
            .then(() => { t.invoke('plugin:fs|write_text_file', { path: arguments[0], contents: 'last' }); done(); }, done);`,
         [file],
       );
-      process.kill(hostPid(first), 'SIGTERM');
+      const quitting = hostPid(first);
+      process.kill(quitting, 'SIGTERM');
       const link = 'tovren://probe?from=a-launch-during-the-quit';
-      next = await startHost({ home, args: [link] });
+      later = startHost({ home, args: [link] });
+      // The quitting instance takes no hand-over but keeps its socket, so the launch's connection waits there.
+      await waitUntil(() => pendingConnections(join(home, SOCKET)) > 0, 'the later launch to reach the quitting instance');
+      expect(running(quitting)).toBe(true);
+      const next = await later;
       await waitForPage(next.session);
       expect(await currentLink(next)).toEqual([link]);
       expect(readFileSync(file, 'utf8')).toBe('last');
     } finally {
-      await next?.stop();
+      await (await later?.catch(() => undefined))?.stop();
       await first.stop();
       rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     }

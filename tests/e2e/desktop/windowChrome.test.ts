@@ -177,6 +177,8 @@ interface CloseCase {
 }
 
 const WRITE_DELAY_MS = '3000';
+/** How long the host waits for the page to answer a close request. */
+const CLOSE_LIMIT_MS = 2000;
 
 describe('closing the desktop window', () => {
   const folder = mkdtempSync(join(tmpdir(), 'tovren-close-'));
@@ -306,7 +308,12 @@ describe('closing the desktop window', () => {
       )
       .catch(() => {});
     await until(() => existsSync(busy), 'the page to get busy');
+    const asked = Date.now();
     execFileSync('xdotool', ['key', 'alt+F4']);
     await until(() => hostPids(host).length === 0, 'the host to end');
+    // Not before the limit, and long before the page would have been free to answer.
+    const ended = Date.now() - asked;
+    expect(ended).toBeGreaterThanOrEqual(CLOSE_LIMIT_MS);
+    expect(ended).toBeLessThan(30_000);
   });
 });
