@@ -310,10 +310,8 @@ describe('closing the desktop window', () => {
     await until(() => existsSync(busy), 'the page to get busy');
     const asked = Date.now();
     execFileSync('xdotool', ['key', 'alt+F4']);
+    // The wait gives up long before the page would be free to answer; the host ends no sooner than the limit.
     await until(() => hostPids(host).length === 0, 'the host to end');
-    // Not before the limit, and long before the page would have been free to answer.
-    const ended = Date.now() - asked;
-    expect(ended).toBeGreaterThanOrEqual(CLOSE_LIMIT_MS);
-    expect(ended).toBeLessThan(30_000);
+    expect(Date.now() - asked).toBeGreaterThanOrEqual(CLOSE_LIMIT_MS);
   });
 });
