@@ -33,6 +33,19 @@ describe('lazyComponent', () => {
     expect(host.textContent).toBe('hello Ada');
   });
 
+  it('shows a module that arrives after the first render and before its effects run', async () => {
+    let arrive!: (module: { default: typeof Greeting }) => void;
+    const Lazy = lazyComponent<{ name: string }>(() => new Promise((resolve) => (arrive = resolve)), Fallback);
+    Lazy.preload();
+    await act(async () => {
+      mount(<Lazy name="Ada" />);
+      arrive({ default: Greeting });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    await settle();
+    expect(host.textContent).toBe('hello Ada');
+  });
+
   it('loads once and keeps the fallback for good when the load fails', async () => {
     const load = vi.fn(() => Promise.reject(new Error('offline')));
     const Lazy = lazyComponent<{ name: string }>(load, Fallback);

@@ -84,8 +84,11 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   };
   for (let i = 0; i < 6; i++) {
     const path = `/w/f${i}.ts`;
-    await step(() => store.openFileRecord({ name: `f${i}.ts`, path, content: 'text:0', handle: path }));
-    take(path, path, 'text:0');
+    // Each file starts with a text of its own, numbered below the typed ones.
+    const text = `text:${-1 - i}`;
+    saves.owners.set(versionOf(text), path);
+    await step(() => store.openFileRecord({ name: `f${i}.ts`, path, content: text, handle: path }));
+    take(path, path, text);
   }
   await mount(<EditorPane />);
   const editor = () => store.currentEditor.value!;
@@ -170,16 +173,15 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   }
 
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
-  // The text every file starts with is each one's own.
-  expect(saves.started.disk.filter(([file, v]) => v > 0 && saves.owners.get(v) !== file), "disk writes of another file's text").toEqual([]);
+  expect(saves.started.disk.filter(([file, v]) => saves.owners.get(v) !== file), "disk writes of another file's text").toEqual([]);
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
   expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
   const account = service.account(token);
   for (const path of paths) {
     const text = typed.get(path)!;
     expect(store.getBuffer(path), `buffer ${path}`).toBe(text);
-    // A file never edited was never saved.
-    if (text === 'text:0') continue;
+    // A file never edited need not have been saved.
+    if (versionOf(text) < 0) continue;
     expect(readBufferCache(path), `cache ${path}`).toBe(text);
     // The file on disk, whatever names it had.
     const file = saves.holders.get(path)!;

@@ -24,8 +24,10 @@ export function lazyComponent<P extends object>(
 
   function Lazy(props: P) {
     const [, setReady] = useState(false);
+    const Loaded = loaded;
     useEffect(() => {
-      if (loaded) return;
+      // What the first render showed: a module that arrived after it, before this ran, is shown too.
+      if (Loaded) return;
       let mounted = true;
       void start().then(() => {
         if (mounted && loaded) setReady(true);
@@ -34,7 +36,6 @@ export function lazyComponent<P extends object>(
         mounted = false;
       };
     }, []);
-    const Loaded = loaded;
     return Loaded ? <Loaded {...props} /> : <Fallback />;
   }
   return Object.assign(Lazy, { preload: () => void start() });
