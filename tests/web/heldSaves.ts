@@ -108,13 +108,45 @@ export function landedInOrder(): [string, number[]][] {
 }
 
 /**
- * At rest, the cloud copy of a path held by one file: the last save sent there since the file took
- * the path carries its newest version when that version was made there, and once that save has
- * landed the cloud holds the text. `sentFrom` is the count of cloud saves started when the file
- * took the path; `stored` what the stand-in holds for it.
+ * The fuzz's own account of the workspace's names: those held now (which file holds each is in
+ * `saves.holders`), those given up and held by no file since, and per held name the count of
+ * cloud saves started when its file took it and the version its file made there last.
  */
-export function expectCloudAtRest(path: string, newest: number, madeHere: boolean, sentFrom: number, stored: string | undefined): void {
-  const last = saves.started.cloud.slice(sentFrom).filter(([p]) => p === path).at(-1)?.[1];
-  if (madeHere) expect(last, `last cloud save of ${path}`).toBe(newest);
-  if (last === newest && saves.landed.cloud.some(([p, v]) => p === path && v === newest)) expect(stored, `cloud ${path}`).toBe(`text:${newest}`);
+export function trackNames(random: () => number) {
+  const names = {
+    paths: [] as string[],
+    givenUp: [] as string[],
+    sentFrom: new Map<string, number>(),
+    madeAt: new Map<string, number>(),
+    take(path: string, file: string): void {
+      names.paths.push(path);
+      names.givenUp = names.givenUp.filter((p) => p !== path);
+      saves.holders.set(path, file);
+      names.sentFrom.set(path, saves.started.cloud.length);
+    },
+    /** Takes the name from the file holding it; answers that file. */
+    giveUp(path: string): string {
+      const file = saves.holders.get(path)!;
+      names.paths = names.paths.filter((p) => p !== path);
+      names.givenUp.push(path);
+      saves.holders.delete(path);
+      names.madeAt.delete(path);
+      return file;
+    },
+    pick: () => names.paths[Math.floor(random() * names.paths.length)],
+    /** A fresh name made from `path`, or now and then one given up. */
+    newName: (path: string, suffix: number) =>
+      names.givenUp.length > 0 && random() < 0.5 ? names.givenUp[Math.floor(random() * names.givenUp.length)] : `${path}.r${suffix}`,
+    /**
+     * At rest, the cloud copy of a held name: the last save sent there since its file took it
+     * carries the file's newest version when that version was made there, and once that save has
+     * landed the cloud holds the text. `stored` is what the stand-in holds for the name.
+     */
+    expectCloudAtRest(path: string, newest: number, stored: string | undefined): void {
+      const last = saves.started.cloud.slice(names.sentFrom.get(path)).filter(([p]) => p === path).at(-1)?.[1];
+      if (names.madeAt.get(path) === newest) expect(last, `last cloud save of ${path}`).toBe(newest);
+      if (last === newest && saves.landed.cloud.some(([p, v]) => p === path && v === newest)) expect(stored, `cloud ${path}`).toBe(`text:${newest}`);
+    },
+  };
+  return names;
 }

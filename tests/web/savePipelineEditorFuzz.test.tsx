@@ -9,7 +9,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vite
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
 import { dropSelectionEvents, mount, step, unmount } from './freshApp';
-import { expectCloudAtRest, heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, versionOf, watchCloudSends } from './heldSaves';
+import { heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, trackNames, versionOf, watchCloudSends } from './heldSaves';
 import { loadShellSession } from './shellSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
@@ -57,29 +57,17 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   watchCloudSends();
   service.setAnswerHook(heldCloudAnswer);
 
-  let paths: string[] = [];
-  /** Names given up by a close or a rename and held by no file since. */
-  let givenUp: string[] = [];
+  const names = trackNames(random);
   /** What the user typed last into each open path. */
   const typed = new Map<string, string>();
-  /** Per held path, the count of cloud saves started when its file took it, and the version last typed there. */
-  const sentFrom = new Map<string, number>();
-  const madeAt = new Map<string, number>();
   const take = (path: string, file: string, text: string) => {
-    paths.push(path);
-    givenUp = givenUp.filter((p) => p !== path);
+    names.take(path, file);
     typed.set(path, text);
-    saves.holders.set(path, file);
-    sentFrom.set(path, saves.started.cloud.length);
   };
   /** Takes the path from the workspace's files; answers the file that held it and its text. */
   const giveUp = (path: string) => {
-    const held = { file: saves.holders.get(path)!, text: typed.get(path)! };
-    paths = paths.filter((p) => p !== path);
-    givenUp.push(path);
+    const held = { file: names.giveUp(path), text: typed.get(path)! };
     typed.delete(path);
-    saves.holders.delete(path);
-    madeAt.delete(path);
     return held;
   };
   for (let i = 0; i < 6; i++) {
@@ -92,10 +80,6 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   }
   await mount(<EditorPane />);
   const editor = () => store.currentEditor.value!;
-  const pick = () => paths[Math.floor(random() * paths.length)];
-  /** A fresh name, or now and then one given up. */
-  const newName = (path: string, round: number) =>
-    givenUp.length > 0 && random() < 0.5 ? givenUp[Math.floor(random() * givenUp.length)] : `${path}.r${round}`;
 
   let version = 0;
   /** Types a new version over the active file's text. */
@@ -104,7 +88,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     const text = `text:${version}`;
     const path = store.activePath.value;
     saves.owners.set(version, saves.holders.get(path)!);
-    madeAt.set(path, version);
+    names.madeAt.set(path, version);
     editor().dispatch({ changes: { from: 0, to: editor().state.doc.length, insert: text }, userEvent: 'input.type' });
     typed.set(path, text);
   };
@@ -123,7 +107,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     if (roll < 0.35) {
       await step(typeVersion);
     } else if (roll < 0.5) {
-      await step(() => store.openPath(pick()));
+      await step(() => store.openPath(names.pick()));
     } else if (roll < 0.55) {
       // Taking the tab off the strip keeps the file: its pending save runs.
       const tab = store.openTabs.value.find((t) => t.path === active);
@@ -137,24 +121,24 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
       // Mod-S, racing the debounced writes of the same file.
       await step(() => void explicitSaves.push(saveActiveFile(false)));
     } else if (roll < 0.93) {
-      if (!paths.includes(active)) continue;
+      if (!names.paths.includes(active)) continue;
       // A rename of the active file within the typing pause: the save still waits.
       await step(() => {
         typeVersion();
-        rename(active, newName(active, round));
+        rename(active, names.newName(active, round));
       });
-    } else if (paths.length > 1) {
-      const path = pick();
+    } else if (names.paths.length > 1) {
+      const path = names.pick();
       // Here the save has run before the rename or close.
       await step(() => flushEditorSave());
       if (roll < 0.95) {
         giveUp(path);
         await step(() => store.closePath(path));
       } else if (roll < 0.97) {
-        await step(() => rename(path, newName(path, round)));
+        await step(() => rename(path, names.newName(path, round)));
       } else {
         // Two files swap their names, each taking the name the other has just given up.
-        const other = paths.find((p) => p !== path)!;
+        const other = names.paths.find((p) => p !== path)!;
         await step(() => {
           rename(path, `${path}.r${round}`);
           rename(other, path);
@@ -177,7 +161,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
   expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
   const account = service.account(token);
-  for (const path of paths) {
+  for (const path of names.paths) {
     const text = typed.get(path)!;
     expect(store.getBuffer(path), `buffer ${path}`).toBe(text);
     // A file never edited need not have been saved.
@@ -190,6 +174,6 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));
     // A failed last write leaves the disk behind until the next save, as a failed disk write does.
     if (saves.landed.disk.some(([f, v]) => f === file && v === lastWrite?.[1])) expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
-    expectCloudAtRest(path, versionOf(text), madeAt.get(path) === versionOf(text), sentFrom.get(path)!, account.files.get(path)?.content);
+    names.expectCloudAtRest(path, versionOf(text), account.files.get(path)?.content);
   }
 });

@@ -7,7 +7,7 @@
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
-import { expectCloudAtRest, heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, versionOf, watchCloudSends } from './heldSaves';
+import { heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, trackNames, versionOf, watchCloudSends } from './heldSaves';
 import { loadShellSession } from './shellSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false }));
@@ -46,66 +46,45 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   service.setAnswerHook(heldCloudAnswer);
 
   let version = 0;
-  let paths: string[] = [];
-  /** Names given up by a close or a rename and held by no file since. */
-  let givenUp: string[] = [];
-  /** Per held path, the count of cloud saves started when its file took it, and its file's newest version made there. */
-  const sentFrom = new Map<string, number>();
-  const madeAt = new Map<string, number>();
+  const names = trackNames(random);
   /** Closed files and the disk writes started by then. */
   const closed: { file: string; disk: number }[] = [];
-  const take = (path: string, file: string) => {
-    paths.push(path);
-    givenUp = givenUp.filter((p) => p !== path);
-    saves.holders.set(path, file);
-    sentFrom.set(path, saves.started.cloud.length);
-  };
-  /** Takes the path from the workspace's files; answers the file that held it. */
-  const giveUp = (path: string) => {
-    const file = saves.holders.get(path)!;
-    paths = paths.filter((p) => p !== path);
-    saves.holders.delete(path);
-    madeAt.delete(path);
-    givenUp.push(path);
-    return file;
-  };
   const rename = (path: string, renamed: string) => {
-    const file = giveUp(path);
+    const file = names.giveUp(path);
     // Taken first: the rename may send the file's save under the new name at once.
-    take(renamed, file);
+    names.take(renamed, file);
     renameOpenFile(path, renamed);
     expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
   };
   for (let i = 0; i < 4; i++) {
     const path = `/w/f${i}.ts`;
     store.openFileRecord({ name: `f${i}.ts`, path, content: '', handle: path });
-    take(path, path);
+    names.take(path, path);
   }
-  const pick = () => paths[Math.floor(random() * paths.length)];
 
   for (let step = 0; step < 120; step++) {
     const roll = random();
-    if (roll < 0.35 && paths.length > 0) {
-      const path = pick();
+    if (roll < 0.35 && names.paths.length > 0) {
+      const path = names.pick();
       version += 1;
       saves.owners.set(version, saves.holders.get(path)!);
-      madeAt.set(path, version);
+      names.madeAt.set(path, version);
       pipeline.persistFile(path, `text:${version}`);
     } else if (roll < 0.8) {
       releaseOne();
-    } else if (roll < 0.85 && paths.length > 1) {
-      const path = pick();
-      closed.push({ file: giveUp(path), disk: saves.started.disk.length });
+    } else if (roll < 0.85 && names.paths.length > 1) {
+      const path = names.pick();
+      closed.push({ file: names.giveUp(path), disk: saves.started.disk.length });
       store.closePath(path);
-    } else if (roll < 0.93 && paths.length > 1) {
+    } else if (roll < 0.93 && names.paths.length > 1) {
       // Two files swap their names, each taking the name the other has just given up.
-      const [a, b] = [...paths].sort(() => random() - 0.5);
+      const [a, b] = [...names.paths].sort(() => random() - 0.5);
       rename(a, `${a}.r${step}`);
       rename(b, a);
       rename(`${a}.r${step}`, b);
-    } else if (paths.length > 0) {
-      const path = pick();
-      rename(path, givenUp.length > 0 && random() < 0.5 ? givenUp[Math.floor(random() * givenUp.length)] : `${path}.r${step}`);
+    } else if (names.paths.length > 0) {
+      const path = names.pick();
+      rename(path, names.newName(path, step));
     }
     await settle();
   }
@@ -123,7 +102,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     expect(saves.started.disk.slice(disk).some(([f]) => f === file), `disk write of closed ${file}`).toBe(false);
   }
   const account = service.account(token);
-  for (const path of paths) {
+  for (const path of names.paths) {
     const text = store.getBuffer(path);
     expect(readBufferCache(path)).toBe(text);
     const snapshots = readSnapshots(path).map((s) => s.content);
@@ -136,6 +115,6 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     if (lastDiskWrite && saves.landed.disk.some(([f, v]) => f === file && v === lastDiskWrite[1])) {
       expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
     }
-    expectCloudAtRest(path, versionOf(text), madeAt.get(path) === versionOf(text), sentFrom.get(path)!, account.files.get(path)?.content);
+    names.expectCloudAtRest(path, versionOf(text), account.files.get(path)?.content);
   }
 });
