@@ -1,6 +1,7 @@
 // The editor pane bound to a room of the real relay (in this process): what the pane shows,
 // what it keeps of the user's own text, and what a reader may do.
 import type { EditorView } from '@codemirror/view';
+import type { FileRecord } from '../../web/shell/files';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startRelay, type Relay } from '../servers/relay.mjs';
 import { signRelayToken } from '../servers/relayToken.mjs';
@@ -24,6 +25,16 @@ vi.mock('../../web/account/collab', async (original) => {
   };
 });
 
+
+// Without pickers the web back-end's writes would be downloads: the disk is this list, by handle.
+const writes = vi.hoisted(() => [] as [string, string][]);
+vi.mock('../../web/shell/files', async (original) => ({
+  ...(await original<typeof import('../../web/shell/files')>()),
+  saveFile: async (record: FileRecord, content: string) => {
+    writes.push([String(record.handle), content]);
+    return { ...record, content };
+  },
+}));
 
 // The web build asks the cloud for the file's copy when its editor opens; the test answers late.
 vi.mock('../../web/shell/platform', () => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
@@ -68,6 +79,7 @@ beforeEach(async () => {
 afterEach(async () => {
   await unmount();
   for (const peer of peers.splice(0)) peer.destroy();
+  writes.length = 0;
   localStorage.clear();
   vi.restoreAllMocks();
 });
@@ -213,5 +225,42 @@ describe('collaboration binding', () => {
     await step(() => store.startCollabSession({ file: store.activePath.value, room: 'older', role: 'write', shareUrl: 'http://x/app?join=c' }));
     await until(() => text() === 'what the room held');
     expect(versionsOf(store.activePath.value)).toEqual([own]);
+  });
+});
+
+describe('a session stays with the file shared', () => {
+  const open = (path: string, content: string, handle: string) => store.openFileRecord({ name: path, path, content, handle });
+
+  it.each<{ what: string; room: string; take: () => Promise<void> }>([
+    { what: 'another file opened under its name', room: 'opened-over', take: async () => open('notes.md', 'other text', 'file Y') },
+    {
+      what: 'the shared file renamed, and another file renamed onto its old name',
+      room: 'renamed-onto',
+      take: async () => {
+        const { renameOpenFile } = await import('../../web/shell/renameFile');
+        renameOpenFile('notes.md', 'kept.md');
+        open('c.md', 'other text', 'file Y');
+        renameOpenFile('c.md', 'notes.md');
+      },
+    },
+    {
+      what: 'the shared file deleted, and a file of its name opened',
+      room: 'deleted-then-opened',
+      take: async () => {
+        store.closePath('notes.md');
+        open('notes.md', 'other text', 'file Y');
+      },
+    },
+  ])('$what: that file keeps its own text, and the session ends', async ({ room, take }) => {
+    const other = await peer(room, 'Host', 'the room text');
+    await step(() => open('notes.md', 'shared text', 'file X'));
+    await step(() => store.startCollabSession({ file: 'notes.md', room, role: 'write', shareUrl: 'http://x/app?join=c' }));
+    await until(() => text() === 'the room text' && !session.collabConnecting.value);
+    await step(take);
+    other.text.insert(0, 'later ');
+    // Past the save delay, and time for the room's change to arrive.
+    await step(() => new Promise((resolve) => setTimeout(resolve, 800)));
+    expect([store.activePath.value, text(), store.getBuffer('notes.md'), store.collabActive.value]).toEqual(['notes.md', 'other text', 'other text', false]);
+    expect(writes.filter(([file]) => file !== 'file X')).toEqual([]);
   });
 });

@@ -1,4 +1,5 @@
 import type { EditorView } from '@codemirror/view';
+import { undo } from '@codemirror/commands';
 import { searchPanelOpen } from '@codemirror/search';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CloudFile } from '../../web/account/cloudFiles';
@@ -279,16 +280,19 @@ describe('global shortcuts', () => {
     expect(store.detectedLanguage.value).toBe('python');
   });
 
-  it('Ctrl+O of another file under the name shown gives it an editor of its own, and typing there saves to it', async () => {
+  it.each([
+    ['after', true],
+    ['before', false],
+  ])('Ctrl+O of another file under the name shown %s the first one\'s save ran gives it an editor of its own; each file gets its own typing', async (_when, saved) => {
     pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
     const picked = (content: string, handle: string) => ({ name: 'notes.md', path: 'notes.md', content, handle });
     pickers.openFile.mockResolvedValueOnce(picked('first', 'first handle'));
     await pickStep({ key: 'o', ctrlKey: true });
     await typeAtEnd('!');
-    await wait(600);
+    if (saved) await wait(600);
     pickers.openFile.mockResolvedValueOnce(picked('second', 'second handle'));
     await pickStep({ key: 'o', ctrlKey: true });
-    expect(text()).toBe('second');
+    expect([text(), store.getBuffer('notes.md')]).toEqual(['second', 'second']);
     await typeAtEnd('?');
     await wait(600);
     await answerTurns();
@@ -296,6 +300,43 @@ describe('global shortcuts', () => {
       ['first handle', 'first!'],
       ['second handle', 'second?'],
     ]);
+  });
+
+  it('Ctrl+O of the file shown, picked again, keeps its editor, its text, its undo and its writes', async () => {
+    const writes: { content: string; answer: () => void }[] = [];
+    pickers.saveFile.mockImplementation(
+      (record, content) => new Promise((resolve) => writes.push({ content, answer: () => resolve({ ...record, content }) })),
+    );
+    // A browser answers a new handle object for every pick of the same file.
+    const handles: FileSystemFileHandle[] = [];
+    const handle = () => {
+      const made = { isSameEntry: async (other: unknown) => handles.includes(other as FileSystemFileHandle) } as unknown as FileSystemFileHandle;
+      handles.push(made);
+      return made;
+    };
+    const picked = (content: string) => ({ name: 'notes.md', path: 'notes.md', content, handle: handle() });
+    pickers.openFile.mockResolvedValueOnce(picked('first'));
+    await pickStep({ key: 'o', ctrlKey: true });
+    for (const typed of ['1', '2']) {
+      await typeAtEnd(typed);
+      await wait(600);
+    }
+    await typeAtEnd('3');
+    const view = editor();
+    pickers.openFile.mockResolvedValueOnce(picked('first1'));
+    await pickStep({ key: 'o', ctrlKey: true });
+    expect([editor(), text(), store.getBuffer('notes.md'), store.getFileRecord('notes.md')?.handle]).toEqual([view, 'first123', 'first12', handles[0]]);
+    await wait(600);
+    for (let w = 0; w < writes.length; w += 1) {
+      await step(async () => {
+        writes[w].answer();
+        await answerTurns();
+      });
+    }
+    expect(writes.map((w) => w.content)).toEqual(['first1', 'first123']);
+    expect(pickers.saveFile.mock.calls.every(([record]) => record.handle === handles[0])).toBe(true);
+    await step(() => undo(editor()));
+    expect(text()).toBe('first12');
   });
 
   it('no longer acts once the pane is gone', async () => {

@@ -8,6 +8,7 @@ const backend = vi.hoisted(() => ({
   openFolder: vi.fn<FileBackend['openFolder']>(),
   openFolderEntry: vi.fn<FileBackend['openFolderEntry']>(),
   deleteEntry: vi.fn<FileBackend['deleteEntry']>(),
+  saveFile: vi.fn<FileBackend['saveFile']>(),
 }));
 vi.mock('../../web/shell/webFileBackend', () => ({ web: backend }));
 
@@ -148,6 +149,22 @@ describe('deleting', () => {
     await press('Delete', row('proj/a.ts')!);
     expect(backend.deleteEntry).toHaveBeenCalledWith(disk('proj/a.ts'));
     expect([store.getBuffer('proj/a.ts'), store.openTabs.value.map((t) => t.path)]).toEqual([null, ['src/predict.ts']]);
+  });
+
+  it('in the browser asks for the removal only once the write under way has answered, and drops the one waiting', async () => {
+    const { persistFile } = await import('../../web/account/savePipeline');
+    let answer!: () => void;
+    backend.saveFile.mockImplementation((record, content) => new Promise((resolve) => (answer = () => resolve({ ...record, content }))));
+    await step(() => store.openFileRecord(disk('proj/a.ts')));
+    persistFile('proj/a.ts', 'typed');
+    persistFile('proj/a.ts', 'typed again');
+    answers = [true];
+    await press('Delete', row('proj/a.ts')!);
+    expect(backend.deleteEntry).not.toHaveBeenCalled();
+    await step(() => answer());
+    await settle();
+    expect(backend.deleteEntry).toHaveBeenCalledWith(disk('proj/a.ts'));
+    expect(backend.saveFile.mock.calls.map(([, content]) => content)).toEqual(['typed']);
   });
 
   it('takes a file out of the workspace even when the disk refuses', async () => {

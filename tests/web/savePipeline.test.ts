@@ -17,6 +17,9 @@ type Request = Service['requests'][number];
  */
 const disk: { file: string; text: string; answer: (ok?: boolean) => void }[] = [];
 
+/** Reads of folder entries, each answered when the test calls it. */
+const reads: (() => void)[] = [];
+
 /** The target a Save As picks; its write through the picker answers at once. */
 const SAVED_AS: FileRecord = { name: 's.ts', path: '/w/s.ts', content: '', handle: 'file S' };
 
@@ -30,6 +33,8 @@ vi.mock('../../web/shell/files', async (original) => ({
     disk.push({ file: String(SAVED_AS.handle), text, answer: () => {} });
     return { ...SAVED_AS, content: text };
   },
+  openFolderEntry: (path: string) =>
+    new Promise<FileRecord>((resolve) => reads.push(() => resolve({ name: path.slice(3), path, content: 'on disk', handle: 'file E' }))),
   deleteEntry: (record: FileRecord) =>
     new Promise<boolean>((resolve) => disk.push({ file: String(record.handle), text: 'removed', answer: () => resolve(true) })),
 }));
@@ -97,6 +102,7 @@ afterEach(() => {
   service.refuseGitHub(false);
   service.requests.length = 0;
   disk.length = 0;
+  reads.length = 0;
 });
 
 describe('cloud saves', () => {
@@ -376,9 +382,10 @@ describe('a save waiting for a name that its file gives up', () => {
         pipeline.persistFile('/w/a.ts', 'x1');
         pipeline.persistFile('/w/a.ts', 'x2');
         open('/w/a.ts', 'file Y', 'y0');
+        pipeline.persistFile('/w/a.ts', 'y1');
       },
-      disk: [['file X', 'x1']],
-      cloud: [['/w/a.ts', 'x1']],
+      disk: [['file X', 'x1'], ['file Y', 'y1'], ['file X', 'x2']],
+      cloud: [['/w/a.ts', 'x1'], ['/w/a.ts', 'y1']],
     },
     {
       what: 'a Save As of an untitled file onto a name another file has just given up',
@@ -395,7 +402,7 @@ describe('a save waiting for a name that its file gives up', () => {
         await saveActiveFile(true);
         expect(store.activePath.value).toBe(SAVED_AS.path);
       },
-      disk: [['file X', 'x1'], ['file S', 'u2'], ['file X', 'x2'], ['file S', 'u2']],
+      disk: [['file X', 'x1'], ['file S', 'u2'], ['file S', 'u2'], ['file X', 'x2']],
       cloud: [['/w/s.ts', 'x1'], ['/w/t.ts', 'x2'], ['untitled:1', 'u1'], ['/w/s.ts', 'u2']],
     },
   ])('$what: each file gets only its own text, on disk and in the cloud', async ({ act, disk: writes, cloud: saves }) => {
@@ -406,6 +413,65 @@ describe('a save waiting for a name that its file gives up', () => {
     expect(puts().map((r) => [JSON.parse(r.body).path, JSON.parse(r.body).content])).toEqual(saves);
     // The refused save answered after its file had left the name: no file's mark is set by it.
     expect(cloud.cloudSaveFailed.value).toBe(false);
+  });
+});
+
+describe('a Save As onto a name another open file holds', () => {
+  // G holds the name the picker answers: its first write is under way and its second waits, and
+  // it is typed in again after the Save As.
+  it.each([
+    { what: 'a saved file', open: () => store.openFileRecord({ name: 'f.ts', path: '/w/f.ts', content: 'f0', handle: 'file F' }), text: 'f0' },
+    {
+      what: 'an untitled file',
+      open: () => {
+        const { path } = store.newUntitledFile();
+        store.setBuffer(path, 'u0');
+      },
+      text: 'u0',
+    },
+  ])('of $what writes the picked file once, and every save of G still reaches G', async ({ open, text }) => {
+    const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+    const held = holdRequests((r) => r.method === 'PUT');
+    store.openFileRecord({ name: 's.ts', path: SAVED_AS.path, content: 'g0', handle: 'file G' });
+    pipeline.persistFile(SAVED_AS.path, 'g1');
+    pipeline.persistFile(SAVED_AS.path, 'g2');
+    open();
+    const saved = store.activePath.value;
+    await saveActiveFile(true);
+    disk[0].answer();
+    await vi.waitFor(() => expect(disk.length).toBe(3));
+    pipeline.persistFile(SAVED_AS.path, 'g3');
+    await releaseAll(held);
+    expect(disk.map((w) => [w.file, w.text])).toEqual([
+      ['file G', 'g1'],
+      ['file S', text],
+      ['file G', 'g2'],
+      ['file G', 'g3'],
+    ]);
+    expect([store.getFileRecord(SAVED_AS.path)?.handle, store.activePath.value, store.getBuffer(SAVED_AS.path)]).toEqual(['file G', saved, 'g3']);
+    expect(service.account(token).files.get(SAVED_AS.path)?.content).toBe('g3');
+  });
+});
+
+describe('an entry of the opened folder deleted while it is read', () => {
+  it.each([
+    { what: 'opened', start: () => store.openEntry('/w/e.ts') },
+    { what: 'renamed', start: async () => (await import('../../web/shell/renameFile')).renameFolderEntry('/w/e.ts', '/w/r.ts') },
+  ])('is not $what when the read answers late, nor written again', async ({ start }) => {
+    const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
+    store.setOpenedFolder({ name: 'w', entries: [{ name: 'e.ts', path: '/w/e.ts' }] });
+    const started = start();
+    await vi.waitFor(() => expect(reads.length).toBe(1));
+    const deleting = confirmDeletePath('/w/e.ts');
+    await vi.waitFor(() => expect(reads.length).toBe(2));
+    reads[1]();
+    await vi.waitFor(() => expect(disk.length).toBe(1));
+    disk[0].answer();
+    await deleting;
+    reads[0]();
+    await started;
+    expect([[...store.buffers.value.keys()], [...store.fileRecords.value.keys()], store.openTabs.value.map((t) => t.path)]).toEqual([[], [], ['src/predict.ts']]);
+    expect(disk.map((w) => [w.file, w.text])).toEqual([['file E', 'removed']]);
   });
 });
 

@@ -1,10 +1,11 @@
 // Random typing in the mounted editor pane, tab switches and tabs taken off the strip, debounced
 // saves running, explicit saves, renames (some of the active file right after typing, some onto
-// names just given up, some swapping two names) and closes of files opened from disk, with the
-// stand-in's answers and the disk's writes held and released in random order, some of them
-// failing. At rest every open file's buffer, cache, disk file and cloud copy hold what was typed
-// last, the editor shows it, no older text ever replaced a newer one, and no file's text reached
-// another file or a cloud name its file did not hold.
+// names just given up, some swapping two names), closes of files opened from disk and other files
+// opened under their names, with the stand-in's answers and the disk's writes held and released in
+// random order, some of them failing. At rest every open file's buffer, cache, disk file and cloud
+// copy hold what was typed last, the editor shows it, a file whose name another file took got what
+// was typed in it last, no older text ever replaced a newer one, and no file's text reached another
+// file or a cloud name its file did not hold.
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
@@ -101,6 +102,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
   };
   const explicitSaves: Promise<void>[] = [];
+  /** Files whose name another file took, with what was typed in them last. */
+  const displaced: { file: string; text: string }[] = [];
   for (let round = 0; round < 150; round++) {
     const roll = random();
     const active = store.activePath.value;
@@ -120,7 +123,17 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     } else if (roll < 0.89) {
       // Mod-S, racing the debounced writes of the same file.
       await step(() => void explicitSaves.push(saveActiveFile(false)));
-    } else if (roll < 0.93) {
+    } else if (roll < 0.91) {
+      // Another file of the same name opened, as two README.md of different folders on the web;
+      // the shown file's typing may still wait for its save.
+      const path = names.pick();
+      displaced.push(giveUp(path));
+      const file = `elsewhere ${round}`;
+      const text = `text:${-100 - round}`;
+      saves.owners.set(versionOf(text), file);
+      take(path, file, text);
+      await step(() => store.openFileRecord({ name: path.slice(3), path, content: text, handle: file }));
+    } else if (roll < 0.94) {
       if (!names.paths.includes(active)) continue;
       // A rename of the active file within the typing pause: the save still waits.
       await step(() => {
@@ -160,6 +173,10 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   expect(saves.started.disk.filter(([file, v]) => saves.owners.get(v) !== file), "disk writes of another file's text").toEqual([]);
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
   expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
+  for (const { file, text } of displaced) {
+    if (versionOf(text) < 0) continue;
+    expect(saves.started.disk.filter(([f]) => f === file).at(-1)?.[1], `last disk write of displaced ${file}`).toBe(versionOf(text));
+  }
   const account = service.account(token);
   for (const path of names.paths) {
     const text = typed.get(path)!;

@@ -1,9 +1,10 @@
 // @vitest-environment node
-// Random saves, renames (onto fresh names and onto names just given up) and closes of files opened
-// from disk, with the stand-in's answers and the disk's writes held and released in random order,
-// some of them failing. At rest every place holds the newest text, no older text ever replaced a
-// newer one (on disk across renames too), no closed file was written again, no file's text was
-// written to another file, and none was saved to the cloud under a name its file did not hold.
+// Random saves, renames (onto fresh names and onto names just given up), closes of files opened
+// from disk and other files opened under their names, with the stand-in's answers and the disk's
+// writes held and released in random order, some of them failing. At rest every place holds the
+// newest text, no older text ever replaced a newer one (on disk across renames too), no closed file
+// was written again, a file whose name another file took got its own newest text, no file's text
+// was written to another file, and none was saved to the cloud under a name its file did not hold.
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
@@ -49,6 +50,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   const names = trackNames(random);
   /** Closed files and the disk writes started by then. */
   const closed: { file: string; disk: number }[] = [];
+  /** Files whose name another file took. */
+  const displaced: string[] = [];
   const rename = (path: string, renamed: string) => {
     const file = names.giveUp(path);
     // Taken first: the rename may send the file's save under the new name at once.
@@ -76,7 +79,16 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
       const path = names.pick();
       closed.push({ file: names.giveUp(path), disk: saves.started.disk.length });
       store.closePath(path);
-    } else if (roll < 0.93 && names.paths.length > 1) {
+    } else if (roll < 0.9 && names.paths.length > 0) {
+      // Another file of the same name opened, as two README.md of different folders on the web.
+      const path = names.pick();
+      displaced.push(names.giveUp(path));
+      const file = `elsewhere ${step}`;
+      names.take(path, file);
+      // Its text of its own, numbered below the saved ones.
+      saves.owners.set(-1 - step, file);
+      store.openFileRecord({ name: path.slice(3), path, content: `text:${-1 - step}`, handle: file });
+    } else if (roll < 0.95 && names.paths.length > 1) {
       // Two files swap their names, each taking the name the other has just given up.
       const [a, b] = [...names.paths].sort(() => random() - 0.5);
       rename(a, `${a}.r${step}`);
@@ -101,12 +113,17 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   for (const { file, disk } of closed) {
     expect(saves.started.disk.slice(disk).some(([f]) => f === file), `disk write of closed ${file}`).toBe(false);
   }
+  for (const file of displaced) {
+    const newest = Math.max(...[...saves.owners].filter(([, f]) => f === file).map(([v]) => v));
+    if (newest > 0) expect(saves.started.disk.filter(([f]) => f === file).at(-1)?.[1], `last disk write of displaced ${file}`).toBe(newest);
+  }
   const account = service.account(token);
   for (const path of names.paths) {
     const text = store.getBuffer(path);
-    expect(readBufferCache(path)).toBe(text);
+    // The name's cache is its file's from that file's first save there.
+    if (versionOf(text ?? '') > 0) expect(readBufferCache(path)).toBe(text);
     const snapshots = readSnapshots(path).map((s) => s.content);
-    expect(snapshots.every((s) => s === '' || versionOf(s) > 0)).toBe(true);
+    expect(snapshots.every((s) => s === '' || saves.owners.has(versionOf(s)))).toBe(true);
     if (text === '' || text === null) continue;
     const file = saves.holders.get(path)!;
     expect(saves.owners.get(versionOf(text)), `text of ${path}`).toBe(file);

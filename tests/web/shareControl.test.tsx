@@ -42,6 +42,7 @@ beforeEach(async () => {
 });
 afterEach(async () => {
   await unmount();
+  service.setAnswerHook(undefined);
   service.clearOverrides();
   service.requests.length = 0;
 });
@@ -146,6 +147,28 @@ describe('ShareControl', () => {
     expect(store.collabActive.value).toBe(false);
     await vi.waitFor(() => expect(revokeCalls()).toEqual([{ room }]), { timeout: 10_000 });
     expect(button('◴Share')).toBeDefined();
+  });
+
+  it.each<[string, () => void]>([
+    ['renamed', () => store.renamePath('src/predict.ts', 'src/shared.ts')],
+    ['deleted', () => store.deleteDemoFile('src/predict.ts')],
+  ])('a session whose file is %s ends as Stop sharing does', async (_what, leave) => {
+    await shareNow();
+    const room = store.collabRoom.value;
+    await step(leave);
+    expect(store.collabActive.value).toBe(false);
+    await vi.waitFor(() => expect(revokeCalls()).toEqual([{ room }]), { timeout: 10_000 });
+  });
+
+  it('a file renamed while its share is made gets no session, and the share made for it is revoked', async () => {
+    let release: (() => void) | undefined;
+    service.setAnswerHook((r) => (r.path === '/api/shares' ? new Promise((resolve) => (release = () => resolve(undefined))) : undefined));
+    await step(() => button('◴Share')!.click());
+    await vi.waitFor(() => expect(release).toBeDefined());
+    await step(() => store.renamePath('src/predict.ts', 'src/shared.ts'));
+    release!();
+    await vi.waitFor(() => expect(revokeCalls()).toHaveLength(1), { timeout: 10_000 });
+    expect([store.collabActive.value, host.querySelector('[role="dialog"]'), Object.keys(revokeCalls()[0])]).toEqual([false, null, ['room']]);
   });
 
   it('a guest sees the role, and Leave closes the placeholder', async () => {

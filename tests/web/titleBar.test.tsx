@@ -162,7 +162,7 @@ describe('close', () => {
     const persisted: string[] = [];
     vi.doMock('../../web/account/savePipeline', async (original) => ({
       ...(await original<object>()),
-      persistFile: (_path: string, text: string) => {
+      saveForHolder: () => (text: string) => {
         persisted.push(text);
         return new Promise<void>((resolve) => (finishSave = resolve));
       },

@@ -3,15 +3,14 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { displayName } from '../shell/paths';
 import { isMobileShell } from '../shell/platform';
-import { activePath, closePath } from '../shell/store';
+import { activePath, closePath, whileHeld } from '../shell/store';
 import { CollaboratorAvatars } from './CollaboratorAvatars';
 import {
   collabActive,
   collabConnecting,
   collabFile,
   collabRole,
-  collabRoom,
-  endCollabSession,
+  endSharing,
   linkRole,
   linkViewAccess,
   passcodeDraft,
@@ -93,8 +92,14 @@ export function ShareControl() {
     guarded(async () => {
       if (collabActive.peek()) return;
       const path = activePath.peek();
+      const held = whileHeld(path);
       const link = await createShare(path, 'write', 'anyone');
       if (!link) return;
+      // The file shared is the one shown at the press: one that left its path meanwhile has no session.
+      if (!held()) {
+        void revokeShareByRoom(link.room);
+        return;
+      }
       linkRole.value = link.role;
       linkViewAccess.value = link.viewAccess;
       passcodeDraft.value = '';
@@ -166,16 +171,12 @@ export function ShareControl() {
   };
 
   const stop = async () => {
-    const room = collabRoom.peek();
     const file = collabFile.peek();
-    const wasOwner = shareUrl.peek() !== null;
+    const guest = shareUrl.peek() === null;
     setOpen(false);
-    endCollabSession();
-    if (wasOwner) {
-      if (room !== null) await revokeShareByRoom(room);
-    } else if (file?.startsWith('shared/')) {
-      closePath(file);
-    }
+    const ended = endSharing();
+    if (guest && file?.startsWith('shared/')) closePath(file);
+    await ended;
   };
 
   if (!active) {

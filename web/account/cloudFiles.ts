@@ -105,7 +105,7 @@ export function moveCloudSaveOutcome(oldPath: string, newPath: string): void {
   setFailed(newPath, failed);
 }
 
-const cloudSaves = createWriteQueue();
+const cloudSaves = createWriteQueue<string>();
 
 /**
  * Queues the cloud save of a path's whole text. A save still waiting when `stillWanted` says no

@@ -1,7 +1,9 @@
 // The collaboration session: at most one shared file at a time, and the link
 // settings its owner chose.
-import { signal } from '@preact/signals';
+import { effect, signal, untracked } from '@preact/signals';
 import { DEPLOYMENT } from '../deployment';
+import { whileHeld } from '../shell/pathHolders';
+import { revokeShareByRoom } from './shares';
 
 export type ShareRole = 'write' | 'read';
 export type ViewAccess = 'anyone' | 'passcode' | 'signin';
@@ -38,6 +40,8 @@ export const collabConnecting = signal(false);
 // Stays until a binding of the session has reached the room: the first one that does starts the
 // room from the owner's text; any later one (after a tab switch) takes the room's.
 let newSharePending = false;
+/** Whether the file that held the session's path when it started still holds it. */
+let sessionFileHeld: () => boolean = () => false;
 /** Builds for tests against a loopback relay may point elsewhere. */
 const configuredRelay: unknown = import.meta.env.VITE_TOVREN_RELAY_ORIGIN;
 const relayOrigin = typeof configuredRelay === 'string' && configuredRelay !== '' ? configuredRelay : DEPLOYMENT.relayOrigin;
@@ -57,9 +61,14 @@ export function claimNewShare(): boolean {
   return pending;
 }
 
+/**
+ * Starts a session for the file that holds `file` now. It stays that file's: once the file is
+ * renamed or deleted, or another file takes its path, the session ends.
+ */
 export function startCollabSession({ file, room, role, shareUrl: url, newShare = false }: CollabSession): void {
   if (collabActive.value) return;
   newSharePending = newShare;
+  sessionFileHeld = whileHeld(file);
   collabFile.value = file;
   collabRoom.value = room;
   collabRole.value = role;
@@ -80,3 +89,16 @@ export function endCollabSession(): void {
   passcodeDraft.value = '';
   collaborators.value = [];
 }
+
+/** Ends the session as Stop sharing or Leave does; the owner's share is revoked by its room. */
+export async function endSharing(): Promise<void> {
+  const room = collabRoom.peek();
+  const owner = shareUrl.peek() !== null;
+  endCollabSession();
+  if (owner && room !== null) await revokeShareByRoom(room);
+}
+
+// The room's text is the session's file's alone: a file that takes its path must never get it.
+effect(() => {
+  if (collabActive.value && !sessionFileHeld()) untracked(() => void endSharing());
+});

@@ -3,7 +3,7 @@
 // file on disk and the automatic push.
 import { cloudLanguageOf, demoContent } from '../shell/demo';
 import { saveFile, type FileRecord } from '../shell/files';
-import { getBuffer, getFileRecord, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
+import { getBuffer, getFileRecord, recordWhileHeld, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 import { scheduleAutoPush } from './autoPush';
 import { cloudSaveWaiting, queueCloudSave } from './cloudFiles';
@@ -23,16 +23,17 @@ export function storeSavedText(path: string, text: string): void {
   recordSnapshot(path, text);
 }
 
-const diskWrites = createWriteQueue();
+/** Disk writes, one queue per file written: the handle of its record, which a rename keeps. */
+const diskWrites = createWriteQueue<unknown>();
 
 /**
- * Writes through the record the path holds when the write's turn comes, while the file the write
- * was made for (`held`) still holds the path: a write waiting behind a rename, a close or another
- * file taking the path is dropped. The answered record replaces the old one only while the path
- * still holds that old one. Answers it, or null when the write failed: the next save writes again.
+ * Writes through the record that `target` answers at the write's turn: a write waiting behind a
+ * rename or a close finds none and is dropped; one of a file that another file took the path from
+ * still goes to that file. The answered record replaces the old one only while the path still
+ * holds that old one. Answers it, or null when the write failed: the next save writes again.
  */
-function writeToDisk(path: string, text: string, held: () => boolean): Promise<FileRecord | null> | null {
-  const record = held() ? getFileRecord(path) : undefined;
+function writeToDisk(path: string, text: string, target: () => FileRecord | undefined): Promise<FileRecord | null> | null {
+  const record = target();
   if (record?.handle == null) return null;
   return saveFile(record, text).then(
     (saved) => {
@@ -44,24 +45,32 @@ function writeToDisk(path: string, text: string, held: () => boolean): Promise<F
 }
 
 /**
- * The explicit save's write through the path's record, in its turn among the path's disk writes,
- * so no older text lands after it. Answers the written record; null when a newer write took its
- * place while it waited, when by its turn the path holds no record with a handle, or when the
- * write failed.
+ * Queues a write of the file that holds `path` now (or held it when `target` was taken), in its
+ * turn among that file's writes.
  */
-export async function writeInTurn(path: string, text: string): Promise<FileRecord | null> {
+function queueDiskWrite(path: string, text: string, handle: unknown, target = recordWhileHeld(path)): Promise<FileRecord | null> {
   let saved: FileRecord | null = null;
-  const held = whileHeld(path);
-  const ran = await diskWrites.enqueue(path, () => writeToDisk(path, text, held)?.then((answer) => (saved = answer)) ?? null);
-  return ran ? saved : null;
+  const ran = diskWrites.enqueue(handle, () => writeToDisk(path, text, target)?.then((answer) => (saved = answer)) ?? null);
+  return ran.then((done) => (done ? saved : null));
+}
+
+/**
+ * The explicit save's write through the path's record, in its turn among the file's disk writes,
+ * so no older text lands after it. Answers the written record; null when a newer write took its
+ * place while it waited, when by its turn the file has given up the path, or when the write
+ * failed.
+ */
+export function writeInTurn(path: string, text: string): Promise<FileRecord | null> {
+  const handle = getFileRecord(path)?.handle;
+  return handle == null ? Promise.resolve(null) : queueDiskWrite(path, text, handle);
 }
 
 /**
  * A save through a picker, started at once: the browser grants its picker only right after the
- * key press. The path's later disk writes wait for it, since it may write the same file.
+ * key press. The file's later disk writes wait for it, since it may write the same file.
  */
 export function writeAtOnce<T>(path: string, write: () => Promise<T>): Promise<T> {
-  return diskWrites.startNow(path, write);
+  return diskWrites.startNow(getFileRecord(path)?.handle ?? path, write);
 }
 
 /** Starts every disk write waiting its turn now, beside those under way: for a page about to go. */
@@ -74,30 +83,51 @@ export function diskWritesSettled(): Promise<void> {
   return diskWrites.settled();
 }
 
+/** Answers once the record's file has no write under way any more: for a removal, which must come last. */
+export function diskWriteAnswered(record: FileRecord): Promise<void> {
+  return diskWrites.answered(record.handle);
+}
+
 /**
  * The debounced save of an edited file, and the save of a restored version. The local steps are
- * done on return; the cloud save and the disk write are queued per path, each on its own, so a
- * slow service never holds back the disk. Both belong to the file that holds the path now.
+ * done on return; the cloud save and the disk write are queued, each on its own, so a slow service
+ * never holds back the disk. Both belong to the file that holds the path now.
  */
 export function persistFile(path: string, text: string): void {
   storeSavedText(path, text);
-  const held = whileHeld(path);
-  queueCloudSave(path, text, cloudLanguageOf(path), held);
-  if (getFileRecord(path)?.handle != null) diskWrites.enqueue(path, () => writeToDisk(path, text, held));
+  queueCloudSave(path, text, cloudLanguageOf(path), whileHeld(path));
+  const handle = getFileRecord(path)?.handle;
+  if (handle != null) void queueDiskWrite(path, text, handle);
   scheduleAutoPush();
+}
+
+/**
+ * The save of a text of the file that holds `path` now, to run later: the whole pipeline while the
+ * file still holds the path. Once another file has taken the path only the file's own disk file is
+ * written, since the name's buffer, cache, versions and cloud copy are the other file's; once the
+ * file has given the path up, nothing.
+ */
+export function saveForHolder(path: string): (text: string) => void {
+  const held = whileHeld(path);
+  const target = recordWhileHeld(path);
+  return (text) => {
+    if (held()) return persistFile(path, text);
+    const handle = target()?.handle;
+    if (handle != null) void queueDiskWrite(path, text, handle, target);
+  };
 }
 
 /**
  * A file moved from `oldPath` to `newPath` in the workspace with `text`; `unsaved` when no save
  * has taken its last edits yet. Its saves still waiting under the old path were made while it held
  * that path, and are dropped at their turn, so the text is saved under the new one instead. The
- * record, and so the file on disk, moved too: the new path's disk writes wait for the old path's
- * under way. The new path is cached in any case, so that the file shows its own text there and
- * not a cloud copy of that name.
+ * record, and so the file on disk, moved too, with its writes under way. The new path is cached in
+ * any case, so that the file shows its own text there and not a cloud copy of that name.
  */
 export function moveSaves(oldPath: string, newPath: string, text: string, unsaved: boolean): void {
-  diskWrites.follow(newPath, oldPath);
-  if (unsaved || diskWrites.isWaiting(oldPath) || cloudSaveWaiting(oldPath)) persistFile(newPath, text);
+  const handle = getFileRecord(newPath)?.handle;
+  const diskWaiting = handle != null && diskWrites.isWaiting(handle);
+  if (unsaved || diskWaiting || cloudSaveWaiting(oldPath)) persistFile(newPath, text);
   else writeBufferCache(newPath, text);
 }
 

@@ -1,7 +1,7 @@
-// Whole-file writes of one target, one queue per path: a write starts only once the ones before it
-// of the same path have been answered, so an older text can never land after a newer one. Of the
-// writes waiting behind them only the newest text is kept, and the wait for a path ends as soon as
-// its newest write has been answered.
+// Whole-file writes, one queue per target: a write starts only once the ones before it of the same
+// target have been answered, so an older text can never land after a newer one. Of the writes
+// waiting behind them only the newest text is kept, and the wait for a target ends as soon as its
+// newest write has been answered.
 
 /** Starts a write and answers when it has been answered; null when it no longer applies. */
 export type Write = () => Promise<unknown> | null;
@@ -14,38 +14,35 @@ interface Waiting {
   ran: (ran: boolean) => void;
 }
 
-/** The writes of one path under way, answered together, and the one waiting behind them. */
+/** The writes of one target under way, answered together, and the one waiting behind them. */
 interface Lane {
   underWay: Promise<void>;
   waiting: Waiting | null;
 }
 
-export interface WriteQueue {
+export interface WriteQueue<K> {
   /**
    * Queues a write. Answers true once it has been answered (failed and dropped ones included), or
-   * false when a newer write of the path took its place while it waited.
+   * false when a newer write of the target took its place while it waited.
    */
-  enqueue(path: string, write: Write): Promise<boolean>;
+  enqueue(target: K, write: Write): Promise<boolean>;
   /**
-   * Starts a write at once, beside any under way, and answers its own answer; the path's later
+   * Starts a write at once, beside any under way, and answers its own answer; the target's later
    * writes wait for it. For a write that cannot wait, such as one behind a picker.
    */
-  startNow<T>(path: string, write: () => Promise<T>): Promise<T>;
+  startNow<T>(target: K, write: () => Promise<T>): Promise<T>;
   /** Starts every waiting write now, beside the ones under way: for a page that will run no more code. */
   startWaiting(): void;
-  /** Whether a write of the path waits for its turn. */
-  isWaiting(path: string): boolean;
-  /**
-   * The path's later writes wait for those of `from` under way, as for a target that moved from
-   * `from` to `path`.
-   */
-  follow(path: string, from: string): void;
+  /** Whether a write of the target waits for its turn. */
+  isWaiting(target: K): boolean;
+  /** Answers once the writes of the target under way now have been answered. */
+  answered(target: K): Promise<void>;
   /** Answers once every write queued before the call has been answered or dropped. */
   settled(): Promise<void>;
 }
 
-export function createWriteQueue(): WriteQueue {
-  const lanes = new Map<string, Lane>();
+export function createWriteQueue<K>(): WriteQueue<K> {
+  const lanes = new Map<K, Lane>();
   const open = new Set<Promise<void>>();
 
   function track(): () => void {
@@ -69,33 +66,33 @@ export function createWriteQueue(): WriteQueue {
       .then(() => undefined);
   }
 
-  /** Starts a write beside those of the path under way; the waiting one starts when all are answered. */
-  function begin(path: string, answered: Promise<void>): void {
-    const before = lanes.get(path);
+  /** Starts a write beside those of the target under way; the waiting one starts when all are answered. */
+  function begin(target: K, answered: Promise<void>): void {
+    const before = lanes.get(target);
     const lane: Lane = { underWay: Promise.all([before?.underWay, answered]).then(() => undefined), waiting: before?.waiting ?? null };
-    lanes.set(path, lane);
+    lanes.set(target, lane);
     void lane.underWay.then(() => {
       // A write started beside these since: its lane carries on.
-      if (lanes.get(path) !== lane) return;
-      lanes.delete(path);
-      if (lane.waiting) startJob(path, lane.waiting);
+      if (lanes.get(target) !== lane) return;
+      lanes.delete(target);
+      if (lane.waiting) startJob(target, lane.waiting);
     });
   }
 
-  function startJob(path: string, job: Waiting): void {
+  function startJob(target: K, job: Waiting): void {
     const answered = run(job.write).then(() => {
       job.done();
       job.ran(true);
     });
-    begin(path, answered);
+    begin(target, answered);
   }
 
   return {
-    enqueue(path, write) {
+    enqueue(target, write) {
       return new Promise<boolean>((ran) => {
-        const lane = lanes.get(path);
+        const lane = lanes.get(target);
         if (!lane) {
-          startJob(path, { write, done: track(), ran });
+          startJob(target, { write, done: track(), ran });
           return;
         }
         if (lane.waiting) {
@@ -107,12 +104,12 @@ export function createWriteQueue(): WriteQueue {
         }
       });
     },
-    startNow<T>(path: string, write: () => Promise<T>): Promise<T> {
+    startNow<T>(target: K, write: () => Promise<T>): Promise<T> {
       // Called before this returns: a picker must open while the key press still counts.
       const answer = new Promise<T>((resolve) => resolve(write()));
       const done = track();
       begin(
-        path,
+        target,
         answer.then(
           () => done(),
           () => done(),
@@ -121,19 +118,18 @@ export function createWriteQueue(): WriteQueue {
       return answer;
     },
     startWaiting() {
-      for (const [path, lane] of lanes) {
+      for (const [target, lane] of lanes) {
         const waiting = lane.waiting;
         if (!waiting) continue;
         lane.waiting = null;
-        startJob(path, waiting);
+        startJob(target, waiting);
       }
     },
-    isWaiting(path) {
-      return lanes.get(path)?.waiting != null;
+    isWaiting(target) {
+      return lanes.get(target)?.waiting != null;
     },
-    follow(path, from) {
-      const before = lanes.get(from);
-      if (before) begin(path, before.underWay);
+    answered(target) {
+      return lanes.get(target)?.underWay ?? Promise.resolve();
     },
     settled() {
       return Promise.all([...open]).then(() => undefined);

@@ -5,7 +5,7 @@ import { isReadOnlySessionFile } from '../account/collabSession';
 import { saveFileAs, type FileRecord } from '../shell/files';
 import { displayName } from '../shell/paths';
 import { moveToSavedFile } from '../shell/renameFile';
-import { activePath, currentEditor, getFileRecord, storeFileRecord, whileHeld } from '../shell/store';
+import { activePath, currentEditor, getFileRecord, isPathTaken, storeFileRecord, whileHeld } from '../shell/store';
 import { keepSnapshot } from '../vcs/localStore';
 import { markClean } from './dirtyMarks';
 import { flushEditorSave } from './useFileEditor';
@@ -14,12 +14,14 @@ const UNTITLED_NAME = /^untitled-\d+$/;
 
 /**
  * Keeps the record that a save through a picker answered. An untitled file, which had no place,
- * moves to the saved file; any other keeps its path. Answers the path the text is under now.
+ * moves to the saved file; any other keeps its path. The record is stored under its own path only
+ * where no other file answers to that path: it would take that file's later saves. Answers the
+ * path the text is under now.
  */
 function keepPickedRecord(path: string, record: FileRecord | undefined, saved: FileRecord): string {
   const untitled = record?.handle == null && UNTITLED_NAME.test(displayName(path));
   if (untitled && saved.handle != null && moveToSavedFile(path, saved)) return saved.path;
-  storeFileRecord(saved);
+  if (saved.path === path || !isPathTaken(saved.path)) storeFileRecord(saved);
   return path;
 }
 

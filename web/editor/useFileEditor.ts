@@ -5,7 +5,7 @@ import type { EditorView } from '@codemirror/view';
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
 import { fetchCloudFile, markPageLeaving, sendWaitingCloudSaves } from '../account/cloudFiles';
-import { contentOf, persistFile } from '../account/savePipeline';
+import { contentOf, saveForHolder } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
 import { currentEditor, cursorPosition, detectedLanguage, pathTenure, whileHeld } from '../shell/store';
 import { readBufferCache } from '../vcs/localStore';
@@ -78,9 +78,11 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
     // A file without an extension is known by its text alone, so every edit may change it.
     const redetect = !HAS_EXTENSION.test(path);
     let view: EditorView;
-    // A late save neither brings back a path the file has given up nor reaches a file that took it.
+    // A late save neither brings back a path the file has given up nor reaches a file that took
+    // it; when another file took it, the text still reaches this file's own.
     const held = whileHeld(path);
-    const save = debouncedSave(() => (held() ? persistFile(path, view.state.doc.toString()) : undefined));
+    const saveText = saveForHolder(path);
+    const save = debouncedSave(() => saveText(view.state.doc.toString()));
     latestSave = save;
     view = createEditorForPath(
       parent,
@@ -114,7 +116,7 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
       void fetchCloudFile(path).then((cloud) => {
         const content = cloud?.content;
         // The cloud copy counts only while the user has not typed and it says something new.
-        if (!cloudMayApply || !content || content === text || view.state.doc.toString() !== text) return;
+        if (!cloudMayApply || !held() || !content || content === text || view.state.doc.toString() !== text) return;
         if (isClaimedForCollab(view)) return;
         view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content } });
       });

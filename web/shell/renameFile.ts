@@ -14,6 +14,7 @@ import {
   samplePathOf,
   setBuffer,
   storeFileRecord,
+  whileHeld,
 } from './store';
 
 /**
@@ -56,11 +57,13 @@ export function renameOpenFile(oldPath: string, newPath: string): void {
   renameWithSaves(oldPath, newPath, () => renamePath(oldPath, newPath));
 }
 
+/** An entry of the opened folder. One deleted or renamed while it was read stays as it went. */
 export async function renameFolderEntry(oldPath: string, newPath: string): Promise<void> {
   if (!canRename(oldPath, newPath)) return;
   if (getBuffer(oldPath) === null) {
+    const held = whileHeld(oldPath);
     const record = await openFolderEntry(oldPath).catch(() => null);
-    if (!record) return;
+    if (!record || !held()) return;
     // Opened meanwhile: the text the workspace holds now wins over the one just read.
     if (getBuffer(oldPath) === null) {
       batch(() => {

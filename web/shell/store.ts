@@ -8,9 +8,11 @@ import type { LanguageId } from '../editor/languages';
 import { closeRepository, openRepository } from '../vcs/git';
 import { demoFilePaths, shownSamplePath } from './demoTree';
 import { makeUntitled, openFolderEntry, type FileRecord, type FolderListing } from './files';
+import { displaceHolder, endTenure, recordOfHolder, whileHeld } from './pathHolders';
 import { baseName } from './paths';
 import { isMobileShell } from './platform';
 
+export { pathTenure, whileHeld } from './pathHolders';
 export { gitStatus, refreshGitStatus, repoRoot, repoRootOf, selectedGitFile } from '../vcs/git';
 export {
   collabActive,
@@ -241,6 +243,15 @@ export function getFileRecord(path: string): FileRecord | undefined {
   return fileRecords.value.get(path);
 }
 
+/**
+ * For a write made now for the file holding `path`: the record to write it through at its turn.
+ * The path's record while the file holds the path; the record it held when another file took the
+ * path from it; none once it gave the path up.
+ */
+export function recordWhileHeld(path: string): () => FileRecord | undefined {
+  return recordOfHolder(path, () => fileRecords.peek().get(path));
+}
+
 /** The workspace still knows the path: as a tab, a buffer or a file record. */
 function holdsPath(path: string): boolean {
   return buffers.peek().has(path) || fileRecords.peek().has(path) || openTabs.peek().some((tab) => tab.path === path);
@@ -257,7 +268,8 @@ function takesHeldPath(record: FileRecord): boolean {
 export function openFileRecord(record: FileRecord): void {
   batch(() => {
     if (takesHeldPath(record)) {
-      endTenure(record.path);
+      // The file that held the path keeps its record for the writes made for it.
+      displaceHolder(record.path, fileRecords.value.get(record.path));
       forgetCloudSaveOutcome(record.path);
     }
     setBuffer(record.path, record.content);
@@ -336,30 +348,6 @@ function withoutKey<K, V>(map: ReadonlyMap<K, V>, key: K): ReadonlyMap<K, V> {
   return next;
 }
 
-/**
- * Per path, a count raised each time the file holding it gives it up (a close, a delete, a
- * rename) or another file takes it. A save made for a path belongs to the file that held it then,
- * and applies only while the count it was made under lasts.
- */
-const tenures = signal<ReadonlyMap<string, number>>(new Map());
-
-/** The count of a path; read in a render, it renders again when the path changes hands. */
-export function pathTenure(path: string): number {
-  return tenures.value.get(path) ?? 0;
-}
-
-/** For a save made now: answers true while the file that holds `path` now still holds it. */
-export function whileHeld(path: string): () => boolean {
-  const tenure = tenures.peek().get(path) ?? 0;
-  return () => (tenures.peek().get(path) ?? 0) === tenure;
-}
-
-function endTenure(...paths: string[]): void {
-  const next = new Map(tenures.peek());
-  for (const path of paths) next.set(path, (next.get(path) ?? 0) + 1);
-  tenures.value = next;
-}
-
 /** Drops a file from the workspace; the neighbouring tab becomes active. */
 export function closePath(path: string): void {
   batch(() => {
@@ -407,15 +395,17 @@ export function deleteDemoFile(path: string): void {
 
 /**
  * Opens an entry of the opened folder. A file that cannot be read does not open: an empty buffer
- * in its place would be written over the real file by the next save.
+ * in its place would be written over the real file by the next save. Nor does one whose path
+ * changed hands while it was read: deleted or renamed meanwhile, it must not come back.
  */
 export async function openEntry(path: string): Promise<void> {
   if (buffers.value.has(path)) {
     openPath(path);
     return;
   }
+  const held = whileHeld(path);
   const record = await openFolderEntry(path).catch(() => null);
-  if (!record) return;
+  if (!record || !held()) return;
   // Opened meanwhile (a second click): the text typed since stays, the read adds only the record.
   if (buffers.value.has(path)) {
     batch(() => {

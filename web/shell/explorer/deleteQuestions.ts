@@ -1,7 +1,9 @@
 // Every delete in the explorer asks first and acts only on a yes.
+import { diskWriteAnswered } from '../../account/savePipeline';
 import { askConfirm } from '../askConfirm';
 import { deleteEntry, openFolderEntry, type FileRecord } from '../files';
 import { displayName } from '../paths';
+import { isWeb } from '../platform';
 import { closePath, deleteDemoFile, deleteFolder, getFileRecord, openedFolder } from '../store';
 
 const fileQuestion = (name: string) => `Delete ${name}? This cannot be undone.`;
@@ -19,14 +21,18 @@ function recordOnDisk(path: string): Promise<FileRecord | null> {
 /**
  * Deletes a file of the workspace, and from disk when the back-end can reach it. The file leaves
  * the workspace first, so that no save still waiting, nor the editor's pending one, writes it
- * again after the removal; a refused or failed removal leaves it out all the same.
+ * again after the removal; a refused or failed removal leaves it out all the same. In the browser
+ * the removal waits for the file's write under way, whose close might make the file anew; the
+ * shell's file system runs them in order itself.
  */
 export async function confirmDeletePath(path: string): Promise<void> {
   if (!(await askConfirm(fileQuestion(displayName(path))))) return;
   const record = recordOnDisk(path);
   closePath(path);
   const onDisk = await record;
-  if (onDisk?.handle != null) await deleteEntry(onDisk).catch(() => false);
+  if (onDisk?.handle == null) return;
+  if (isWeb) await diskWriteAnswered(onDisk);
+  await deleteEntry(onDisk).catch(() => false);
 }
 
 export async function confirmDeleteSampleFile(path: string, name: string): Promise<void> {
