@@ -244,6 +244,20 @@ describe('with the pickers', () => {
     expect(sent.at(-1)).toBe('second plan B\n');
     expect(sent.filter((content) => !content.startsWith('second plan'))).toEqual([]);
   });
+
+  it('the file shown, picked again, stays the same file: its editor keeps what was just typed, and the file gets it', async () => {
+    await writeFile(page, 'three/plan.txt', text('third plan\n'));
+    await pick(page, 'three/plan.txt');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('.cm-content').innerText()).toContain('third plan');
+    await page.locator('.cm-line').first().click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' C');
+    await pick(page, 'three/plan.txt');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => readFile(page, 'three/plan.txt')).toEqual(text('third plan C\n'));
+    expect(await page.locator('.cm-content').innerText()).toContain('third plan C');
+  });
 });
 
 describe('keys typed a moment before', () => {
