@@ -46,9 +46,11 @@ function writeToDisk(path: string, text: string, target: () => FileRecord | unde
 
 /**
  * Queues a write of the file that holds `path` now (or held it when `target` was taken), in its
- * turn among that file's writes.
+ * turn among that file's writes. A file without a handle has nothing to write: null at once.
  */
-function queueDiskWrite(path: string, text: string, handle: unknown, target = recordWhileHeld(path)): Promise<FileRecord | null> {
+function queueDiskWrite(path: string, text: string, target = recordWhileHeld(path)): Promise<FileRecord | null> {
+  const handle = target()?.handle;
+  if (handle == null) return Promise.resolve(null);
   let saved: FileRecord | null = null;
   const ran = diskWrites.enqueue(handle, () => writeToDisk(path, text, target)?.then((answer) => (saved = answer)) ?? null);
   return ran.then((done) => (done ? saved : null));
@@ -61,8 +63,7 @@ function queueDiskWrite(path: string, text: string, handle: unknown, target = re
  * failed.
  */
 export function writeInTurn(path: string, text: string): Promise<FileRecord | null> {
-  const handle = getFileRecord(path)?.handle;
-  return handle == null ? Promise.resolve(null) : queueDiskWrite(path, text, handle);
+  return queueDiskWrite(path, text);
 }
 
 /**
@@ -96,8 +97,7 @@ export function diskWriteAnswered(record: FileRecord): Promise<void> {
 export function persistFile(path: string, text: string): void {
   storeSavedText(path, text);
   queueCloudSave(path, text, cloudLanguageOf(path), whileHeld(path));
-  const handle = getFileRecord(path)?.handle;
-  if (handle != null) void queueDiskWrite(path, text, handle);
+  void queueDiskWrite(path, text);
   scheduleAutoPush();
 }
 
@@ -112,8 +112,7 @@ export function saveForHolder(path: string): (text: string) => void {
   const target = recordWhileHeld(path);
   return (text) => {
     if (held()) return persistFile(path, text);
-    const handle = target()?.handle;
-    if (handle != null) void queueDiskWrite(path, text, handle, target);
+    void queueDiskWrite(path, text, target);
   };
 }
 

@@ -1,6 +1,6 @@
 // Opening what the user picks: a file into a tab, a folder into the explorer. A cancelled pick
 // and a failed read change nothing.
-import { openFile, openFolder, type FileRecord } from './files';
+import { openFile, openFolder } from './files';
 import { getFileRecord, openFileRecord, openPath, setOpenedFolder, setView } from './store';
 
 /**
@@ -18,7 +18,7 @@ async function sameFile(held: unknown, picked: unknown): Promise<boolean> {
  * editor, its text and its saves go on.
  */
 export async function pickAndOpenFile(): Promise<void> {
-  const record: FileRecord | null = await openFile().catch(() => null);
+  const record = await openFile().catch(() => null);
   if (!record) return;
   const held = getFileRecord(record.path)?.handle;
   if (held != null && (await sameFile(held, record.handle)) && getFileRecord(record.path)?.handle === held) {
