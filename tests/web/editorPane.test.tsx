@@ -339,6 +339,30 @@ describe('global shortcuts', () => {
     expect(text()).toBe('first12');
   });
 
+  // a.md is open from disk; a Save As writes its text to b.md, and b.md is then opened with
+  // Ctrl+O. A browser answers a new handle object for each pick, which `isSameEntry` tells apart;
+  // a shell answers the path each time.
+  const browserFile = (file: string) => () => ({ file, isSameEntry: async (other: { file?: string }) => other.file === file });
+  it.each([
+    { what: 'browser handles', handle: browserFile('b.md'), cached: null },
+    { what: 'shell paths', handle: () => 'b.md', cached: null },
+    { what: 'a device that caches another file of that name', handle: browserFile('b.md'), cached: 'another b.md' },
+  ])('a Save As and then Ctrl+O of the saved file shows its text, and the next save keeps it ($what)', async ({ handle, cached }) => {
+    if (cached) localStorage.setItem('tovren.buf:b.md', cached);
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    pickers.openFile.mockResolvedValueOnce({ name: 'a.md', path: 'a.md', content: 'alpha', handle: 'a.md' });
+    await pickStep({ key: 'o', ctrlKey: true });
+    pickers.saveFileAs.mockImplementationOnce(async (_name, content) => ({ name: 'b.md', path: 'b.md', content, handle: handle() }));
+    await pickStep({ key: 'S', ctrlKey: true, shiftKey: true });
+    pickers.openFile.mockResolvedValueOnce({ name: 'b.md', path: 'b.md', content: 'alpha', handle: handle() });
+    await pickStep({ key: 'o', ctrlKey: true });
+    expect([store.activePath.value, text()]).toEqual(['b.md', 'alpha']);
+    await typeAtEnd('!');
+    await wait(600);
+    await answerTurns();
+    expect(pickers.saveFile.mock.calls.map(([record, content]) => [record.path, content])).toEqual([['b.md', 'alpha!']]);
+  });
+
   it('no longer acts once the pane is gone', async () => {
     await unmount();
     expect(key({ key: 'k', ctrlKey: true }).defaultPrevented).toBe(false);
@@ -565,6 +589,16 @@ describe('cloud copy on the web', () => {
     expect(tabs()[1].dot).toBe(true);
     await wait(600);
     expect(store.getBuffer('src/model.ts')).toBe('export const fromCloud = 1;\n');
+  });
+
+  it('never replaces the text of a file just read from disk', async () => {
+    cloud.answer = () => Promise.resolve({ content: 'README.md of another project' });
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    pickers.openFile.mockResolvedValueOnce({ name: 'README.md', path: 'README.md', content: '# Mine\n', handle: {} });
+    await pickStep({ key: 'o', ctrlKey: true });
+    await wait(600);
+    await answerTurns();
+    expect([text(), store.dirtyPaths.value.size, pickers.saveFile.mock.calls.length]).toEqual(['# Mine\n', 0, 0]);
   });
 
   it('is ignored once the user has typed', async () => {

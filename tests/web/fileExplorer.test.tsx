@@ -9,6 +9,7 @@ const backend = vi.hoisted(() => ({
   openFolderEntry: vi.fn<FileBackend['openFolderEntry']>(),
   deleteEntry: vi.fn<FileBackend['deleteEntry']>(),
   saveFile: vi.fn<FileBackend['saveFile']>(),
+  listedHandle: vi.fn<FileBackend['listedHandle']>(),
 }));
 vi.mock('../../web/shell/webFileBackend', () => ({ web: backend }));
 

@@ -17,24 +17,44 @@ type Request = Service['requests'][number];
  */
 const disk: { file: string; text: string; answer: (ok?: boolean) => void }[] = [];
 
+/** The writes that landed, as [file, text] in the order they landed: a Save As's at once. */
+const landed: [string, string][] = [];
+
 /** Reads of folder entries, each answered when the test calls it. */
 const reads: (() => void)[] = [];
 
-/** The target a Save As picks; its write through the picker answers at once. */
+/** The handles the opened folder's listing keeps, by path; an entry without one reads as file E. */
+const listed = new Map<string, unknown>();
+
+/** The target a Save As picks, unless a test picks another; its write through the picker answers at once. */
 const SAVED_AS: FileRecord = { name: 's.ts', path: '/w/s.ts', content: '', handle: 'file S' };
+let pickedAs = SAVED_AS;
 
 vi.mock('../../web/shell/files', async (original) => ({
   ...(await original<object>()),
   saveFile: (record: FileRecord, text: string) =>
     new Promise<FileRecord>((resolve, reject) =>
-      disk.push({ file: String(record.handle), text, answer: (ok = true) => (ok ? resolve({ ...record, content: text }) : reject(new Error('disk full'))) }),
+      disk.push({
+        file: String(record.handle),
+        text,
+        answer: (ok = true) => {
+          if (!ok) return reject(new Error('disk full'));
+          landed.push([String(record.handle), text]);
+          resolve({ ...record, content: text });
+        },
+      }),
     ),
   saveFileAs: async (_name: string, text: string) => {
-    disk.push({ file: String(SAVED_AS.handle), text, answer: () => {} });
-    return { ...SAVED_AS, content: text };
+    disk.push({ file: String(pickedAs.handle), text, answer: () => {} });
+    landed.push([String(pickedAs.handle), text]);
+    return { ...pickedAs, content: text };
   },
   openFolderEntry: (path: string) =>
-    new Promise<FileRecord>((resolve) => reads.push(() => resolve({ name: path.slice(3), path, content: 'on disk', handle: 'file E' }))),
+    new Promise<FileRecord>((resolve) => {
+      const handle = listed.get(path) ?? 'file E';
+      reads.push(() => resolve({ name: path.slice(path.lastIndexOf('/') + 1), path, content: `${handle} on disk`, handle }));
+    }),
+  listedHandle: (path: string) => listed.get(path),
   deleteEntry: (record: FileRecord) =>
     new Promise<boolean>((resolve) => disk.push({ file: String(record.handle), text: 'removed', answer: () => resolve(true) })),
 }));
@@ -102,7 +122,10 @@ afterEach(() => {
   service.refuseGitHub(false);
   service.requests.length = 0;
   disk.length = 0;
+  landed.length = 0;
   reads.length = 0;
+  listed.clear();
+  pickedAs = SAVED_AS;
 });
 
 describe('cloud saves', () => {
@@ -450,6 +473,138 @@ describe('a Save As onto a name another open file holds', () => {
     ]);
     expect([store.getFileRecord(SAVED_AS.path)?.handle, store.activePath.value, store.getBuffer(SAVED_AS.path)]).toEqual(['file G', saved, 'g3']);
     expect(service.account(token).files.get(SAVED_AS.path)?.content).toBe('g3');
+  });
+});
+
+describe("a Save As onto the file's own name", () => {
+  /** A browser's handle of `file`: a new object for every pick, which only `isSameEntry` tells apart. */
+  const handle = (file: string) => ({ file, isSameEntry: async (other: { file?: string }) => other.file === file, toString: () => file });
+
+  // G holds README.md with its first write under way and its second waiting when a Save As of a
+  // newer text picks README.md; in some rows G is typed in afterwards. On every file the newest
+  // text made for it lands last.
+  it.each([
+    { what: 'G itself through another handle', held: handle('file G'), picked: handle('file G'), typed: true, last: { 'file G': 'g4' }, record: 'held' },
+    {
+      what: 'a file of that name in another folder',
+      held: handle('file G'),
+      picked: handle('file Z'),
+      typed: true,
+      last: { 'file G': 'g2', 'file Z': 'g4' },
+      record: 'picked',
+    },
+    { what: 'G by its path, as a shell picks it', held: 'file G', picked: 'file G', typed: false, last: { 'file G': 'g3' }, record: 'held' },
+  ])('picking $what lands the newest text last on each file', async ({ held, picked, typed, last, record }) => {
+    const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+    const cloudSaves = holdRequests((r) => r.method === 'PUT');
+    const path = 'README.md';
+    pickedAs = { name: path, path, content: '', handle: picked };
+    store.openFileRecord({ name: path, path, content: 'g0', handle: held });
+    pipeline.persistFile(path, 'g1');
+    pipeline.persistFile(path, 'g2');
+    // Typed since, and not saved yet: the Save As writes a newer text than the one waiting.
+    store.setBuffer(path, 'g3');
+    await saveActiveFile(true);
+    if (typed) pipeline.persistFile(path, 'g4');
+    await releaseAll(cloudSaves);
+    const lastOn = (file: string) => landed.filter(([f]) => f === file).at(-1)?.[1];
+    expect(Object.fromEntries(Object.keys(last).map((file) => [file, lastOn(file)]))).toEqual(last);
+    expect(store.getFileRecord(path)?.handle).toBe(record === 'held' ? held : picked);
+  });
+});
+
+describe('an entry of a second folder of one name', () => {
+  const path = 'proj/README.md';
+  const listing = { name: 'proj', entries: [{ name: 'README.md', path }] };
+
+  // The first folder's README.md is open with its first write under way and its second waiting
+  // when a second folder named proj is opened, whose README.md has a handle of its own.
+  async function openSecondFolder(): Promise<void> {
+    listed.set(path, 'file P1');
+    store.setOpenedFolder(listing);
+    const opening = store.openEntry(path);
+    await vi.waitFor(() => expect(reads.length).toBe(1));
+    reads[0]();
+    await opening;
+    pipeline.persistFile(path, 'p1');
+    pipeline.persistFile(path, 'p2');
+    listed.set(path, 'file P2');
+    store.setOpenedFolder({ ...listing, entries: [...listing.entries] });
+  }
+  /** The removal of a deleted entry has reached the disk; it answers in its turn. */
+  const removal = () => vi.waitFor(() => expect(disk.map((w) => w.text)).toContain('removed'));
+  /** Starts `act`, answers the entry's read, and waits for the act. */
+  const withRead = async (act: () => Promise<void>) => {
+    const acting = act();
+    await vi.waitFor(() => expect(reads.length).toBe(2));
+    reads[1]();
+    await acting;
+  };
+
+  it.each<{ what: string; act: () => Promise<void>; disk: [string, string][]; buffers: Record<string, string>; records: Record<string, string>; entries: string[] }>([
+    {
+      what: 'opened: it takes the path with its own text',
+      act: async () => {
+        await withRead(() => store.openEntry(path));
+        expect(store.getBuffer(path)).toBe('file P2 on disk');
+        pipeline.persistFile(path, 'q1');
+      },
+      disk: [['file P1', 'p1'], ['file P2', 'q1'], ['file P1', 'p2']],
+      buffers: { [path]: 'q1' },
+      records: { [path]: 'file P2' },
+      entries: [path],
+    },
+    {
+      what: 'renamed: it goes to the new name, and the first folder\'s file stays',
+      act: async () => {
+        const { renameFolderEntry } = await import('../../web/shell/renameFile');
+        await withRead(() => renameFolderEntry(path, 'proj/NOTES.md'));
+        pipeline.persistFile('proj/NOTES.md', 'q1');
+      },
+      disk: [['file P1', 'p1'], ['file P2', 'q1'], ['file P1', 'p2']],
+      buffers: { [path]: 'p2', 'proj/NOTES.md': 'q1' },
+      records: { [path]: 'file P1', 'proj/NOTES.md': 'file P2' },
+      entries: ['proj/NOTES.md'],
+    },
+    {
+      what: 'deleted: it leaves the disk, and the first folder\'s file stays',
+      act: async () => {
+        const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
+        await withRead(async () => void confirmDeleteEntry(path));
+        await removal();
+      },
+      disk: [['file P1', 'p1'], ['file P2', 'removed'], ['file P1', 'p2']],
+      buffers: { [path]: 'p2' },
+      records: { [path]: 'file P1' },
+      entries: [],
+    },
+    {
+      what: 'deleted while its opening read is slow: it does not open',
+      act: async () => {
+        const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
+        const opening = store.openEntry(path);
+        await vi.waitFor(() => expect(reads.length).toBe(2));
+        void confirmDeleteEntry(path);
+        await vi.waitFor(() => expect(reads.length).toBe(3));
+        reads[2]();
+        await removal();
+        reads[1]();
+        await opening;
+      },
+      disk: [['file P1', 'p1'], ['file P2', 'removed'], ['file P1', 'p2']],
+      buffers: { [path]: 'p2' },
+      records: { [path]: 'file P1' },
+      entries: [],
+    },
+  ])('$what', async ({ act, disk: writes, buffers, records, entries }) => {
+    const cloudSaves = holdRequests((r) => r.method === 'PUT');
+    await openSecondFolder();
+    await act();
+    await releaseAll(cloudSaves);
+    expect(disk.map((w) => [w.file, w.text])).toEqual(writes);
+    expect(Object.fromEntries(store.buffers.value)).toEqual(buffers);
+    expect(Object.fromEntries([...store.fileRecords.value].map(([p, r]) => [p, r.handle]))).toEqual(records);
+    expect(store.openedFolder.value?.entries.map((e) => e.path)).toEqual(entries);
   });
 });
 

@@ -338,16 +338,17 @@ describe('file records and folder entries', () => {
 
 describe('an entry opened twice at once', () => {
   it('keeps what was typed while the second read was on its way', async () => {
-    let answer: (record: FileRecord) => void = () => {};
+    let answer: ((record: FileRecord) => void) | undefined;
     vi.doMock('../../web/shell/files', async (original) => ({
       ...(await original<typeof import('../../web/shell/files')>()),
       openFolderEntry: () => new Promise<FileRecord>((resolve) => (answer = resolve)),
     }));
     await loadStore();
     const late = store.openEntry('proj/a.ts');
+    await vi.waitFor(() => expect(answer).toBeDefined());
     store.openFileRecord(record('proj/a.ts', 'handle'));
     store.setBuffer('proj/a.ts', 'typed since');
-    answer(record('proj/a.ts', 'handle'));
+    answer!(record('proj/a.ts', 'handle'));
     await late;
     expect([store.getBuffer('proj/a.ts'), store.getFileRecord('proj/a.ts')?.handle, tabPaths()]).toEqual([
       'typed since',

@@ -3,7 +3,7 @@
 // file on disk and the automatic push.
 import { cloudLanguageOf, demoContent } from '../shell/demo';
 import { saveFile, type FileRecord } from '../shell/files';
-import { getBuffer, getFileRecord, recordWhileHeld, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
+import { getBuffer, getFileRecord, recordOfHolder, recordWhileHeld, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 import { scheduleAutoPush } from './autoPush';
 import { cloudSaveWaiting, queueCloudSave } from './cloudFiles';
@@ -84,6 +84,12 @@ export function diskWritesSettled(): Promise<void> {
   return diskWrites.settled();
 }
 
+/** Whether a disk write of the file that holds `path` is under way or waits its turn. */
+export function diskWriteBusy(path: string): boolean {
+  const handle = getFileRecord(path)?.handle;
+  return handle != null && diskWrites.isBusy(handle);
+}
+
 /** Answers once the record's file has no write under way any more: for a removal, which must come last. */
 export function diskWriteAnswered(record: FileRecord): Promise<void> {
   return diskWrites.answered(record.handle);
@@ -109,7 +115,8 @@ export function persistFile(path: string, text: string): void {
  */
 export function saveForHolder(path: string): (text: string) => void {
   const held = whileHeld(path);
-  const target = recordWhileHeld(path);
+  // The file the editor shows is the one holding the path until another takes it.
+  const target = recordOfHolder(path);
   return (text) => {
     if (held()) return persistFile(path, text);
     void queueDiskWrite(path, text, target);

@@ -35,6 +35,8 @@ export interface WriteQueue<K> {
   startWaiting(): void;
   /** Whether a write of the target waits for its turn. */
   isWaiting(target: K): boolean;
+  /** Whether a write of the target is under way or waits for its turn. */
+  isBusy(target: K): boolean;
   /** Answers once the writes of the target under way now have been answered. */
   answered(target: K): Promise<void>;
   /** Answers once every write queued before the call has been answered or dropped. */
@@ -127,6 +129,9 @@ export function createWriteQueue<K>(): WriteQueue<K> {
     },
     isWaiting(target) {
       return lanes.get(target)?.waiting != null;
+    },
+    isBusy(target) {
+      return lanes.has(target);
     },
     answered(target) {
       return lanes.get(target)?.underWay ?? Promise.resolve();

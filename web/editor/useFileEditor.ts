@@ -7,7 +7,7 @@ import { useLayoutEffect, useState } from 'preact/hooks';
 import { fetchCloudFile, markPageLeaving, sendWaitingCloudSaves } from '../account/cloudFiles';
 import { contentOf, saveForHolder } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
-import { currentEditor, cursorPosition, detectedLanguage, pathTenure, whileHeld } from '../shell/store';
+import { currentEditor, cursorPosition, detectedLanguage, getFileRecord, pathTenure, whileHeld } from '../shell/store';
 import { readBufferCache } from '../vcs/localStore';
 import { isClaimedForCollab } from './collabClaim';
 import { cancelEditorTimers, createEditorForPath } from './createEditor';
@@ -110,8 +110,9 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
     setEditor(view);
     view.focus();
 
-    // The cloud copy is asked for only when this device has kept no text of the file.
-    let cloudMayApply = isWeb && readBufferCache(path) === null;
+    // The cloud copy is asked for only when this device has kept no text of the file, and never
+    // for a file just read from disk: the copy of its bare name may be another file's.
+    let cloudMayApply = isWeb && readBufferCache(path) === null && getFileRecord(path)?.handle == null;
     if (cloudMayApply) {
       void fetchCloudFile(path).then((cloud) => {
         const content = cloud?.content;

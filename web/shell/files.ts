@@ -46,15 +46,21 @@ export interface FileBackend {
   openFolderEntry(path: string): Promise<FileRecord | null>;
   deleteEntry(record: FileRecord): Promise<boolean>;
   capabilities(): BackendCapabilities;
+  /** The handle the opened folder's listing keeps for an entry, without reading the entry. */
+  listedHandle(path: string): unknown;
 }
 
 let backend: Promise<FileBackend> | undefined;
+/** The back-end once loaded: only a loaded one has listed a folder. */
+let loaded: FileBackend | undefined;
 
 /** One load per page; a failed load stays failed, so every later operation fails the same way. */
 export function loadFileBackend(): Promise<FileBackend> {
-  backend ??= isWeb
-    ? import('./webFileBackend').then((module) => module.web)
-    : import('./nativeFileBackend').then((module) => module.nativeFileBackend);
+  backend ??= (
+    isWeb
+      ? import('./webFileBackend').then((module) => module.web)
+      : import('./nativeFileBackend').then((module) => module.nativeFileBackend)
+  ).then((done) => (loaded = done));
   return backend;
 }
 
@@ -80,6 +86,26 @@ export async function openFolderEntry(path: string): Promise<FileRecord | null> 
 
 export async function deleteEntry(record: FileRecord): Promise<boolean> {
   return (await loadFileBackend()).deleteEntry(record);
+}
+
+/**
+ * The handle of an entry of the opened folder as its listing has it; none where the listing keeps
+ * none (in the shells an entry's path is its file) or no folder was listed yet.
+ */
+export function listedHandle(path: string): unknown {
+  return loaded?.listedHandle(path);
+}
+
+/**
+ * Whether two handles are of one file. The shells' handles are paths; a browser answers a new
+ * handle object for every pick of a file, which only the handle itself can tell apart. No handle
+ * is the same file as anything.
+ */
+export async function sameFile(held: unknown, other: unknown): Promise<boolean> {
+  if (held == null || other == null) return false;
+  if (held === other) return true;
+  if (typeof (held as FileSystemHandle).isSameEntry !== 'function') return false;
+  return (held as FileSystemHandle).isSameEntry(other as FileSystemHandle).catch(() => false);
 }
 
 let untitledCount = 0;

@@ -84,4 +84,7 @@ export const nativeFileBackend: FileBackend = {
   },
 
   capabilities: () => ({ open: true, save: true, folder: true }),
+
+  // An entry's path is its file; its handle is that path, read with the entry.
+  listedHandle: () => undefined,
 };

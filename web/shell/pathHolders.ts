@@ -31,7 +31,7 @@ export function whileHeld(path: string): () => boolean {
  * While the file holds the path, the path's record then (`current`); once another file has taken
  * the path, the record this file held at that moment; once it gave the path up, none.
  */
-export function recordOfHolder(path: string, current: () => FileRecord | undefined): () => FileRecord | undefined {
+export function displacedOrHeld(path: string, current: () => FileRecord | undefined): () => FileRecord | undefined {
   const tenure = tenures.peek().get(path) ?? 0;
   return () => ((tenures.peek().get(path) ?? 0) === tenure ? current() : displacedRecords.get(tenureKey(path, tenure)));
 }

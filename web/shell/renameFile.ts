@@ -8,13 +8,17 @@ import { takeEditorText } from '../editor/useFileEditor';
 import { openFolderEntry, type FileRecord } from './files';
 import {
   canRename,
+  entryAtPath,
   getBuffer,
+  isPathHeld,
   renameDemoFile,
+  renameListedFile,
   renamePath,
   samplePathOf,
   setBuffer,
   storeFileRecord,
   whileHeld,
+  whileListed,
 } from './store';
 
 /**
@@ -57,13 +61,24 @@ export function renameOpenFile(oldPath: string, newPath: string): void {
   renameWithSaves(oldPath, newPath, () => renamePath(oldPath, newPath));
 }
 
-/** An entry of the opened folder. One deleted or renamed while it was read stays as it went. */
+/**
+ * An entry of the opened folder. One that is not open is read first; one that is another file
+ * than the one holding its path (a file of that name in another folder of one name) is renamed
+ * alone, and the file holding the path keeps it. One deleted or renamed while it was read stays
+ * as it went.
+ */
 export async function renameFolderEntry(oldPath: string, newPath: string): Promise<void> {
   if (!canRename(oldPath, newPath)) return;
-  if (getBuffer(oldPath) === null) {
+  // Whether another file holds the path is known as the entry is asked about, not after its read.
+  const heldBefore = isPathHeld(oldPath);
+  const file = await entryAtPath(oldPath);
+  if (file !== 'open') {
+    const another = file === 'other' && heldBefore;
     const held = whileHeld(oldPath);
+    const listed = whileListed(oldPath);
     const record = await openFolderEntry(oldPath).catch(() => null);
-    if (!record || !held()) return;
+    if (!record || !held() || !listed()) return;
+    if (another) return renameListedFile(oldPath, newPath, record);
     // Opened meanwhile: the text the workspace holds now wins over the one just read.
     if (getBuffer(oldPath) === null) {
       batch(() => {

@@ -7,8 +7,8 @@ import { forgetCloudSaveOutcome, moveCloudSaveOutcome } from '../account/cloudFi
 import type { LanguageId } from '../editor/languages';
 import { closeRepository, openRepository } from '../vcs/git';
 import { demoFilePaths, shownSamplePath } from './demoTree';
-import { makeUntitled, openFolderEntry, type FileRecord, type FolderListing } from './files';
-import { displaceHolder, endTenure, recordOfHolder, whileHeld } from './pathHolders';
+import { listedHandle, makeUntitled, openFolderEntry, sameFile, type FileRecord, type FolderListing } from './files';
+import { displaceHolder, displacedOrHeld, endTenure, whileHeld } from './pathHolders';
 import { baseName } from './paths';
 import { isMobileShell } from './platform';
 
@@ -244,39 +244,117 @@ export function getFileRecord(path: string): FileRecord | undefined {
 }
 
 /**
+ * For what is made now for the file holding `path`, to act later: the path's record at that
+ * moment while the file still holds the path, the record it held when another file took the path
+ * from it, none once it gave the path up.
+ */
+export function recordOfHolder(path: string): () => FileRecord | undefined {
+  return displacedOrHeld(path, () => fileRecords.peek().get(path));
+}
+
+/**
  * For a write made now for the file holding `path`: the record to write it through at its turn.
- * The path's record while the file holds the path; the record it held when another file took the
- * path from it; none once it gave the path up.
+ * The file keeps the record it has now: the path's record while the file holds the path, the one
+ * it held when another file took the path from it, none once it gave the path up. A record of
+ * another file that a Save As put under the path since takes only the writes made after it.
  */
 export function recordWhileHeld(path: string): () => FileRecord | undefined {
-  return recordOfHolder(path, () => fileRecords.peek().get(path));
+  const made = fileRecords.peek().get(path);
+  const ofHolder = recordOfHolder(path);
+  return () => {
+    const now = ofHolder();
+    return now && now.handle !== made?.handle ? made : now;
+  };
 }
 
 /** The workspace still knows the path: as a tab, a buffer or a file record. */
-function holdsPath(path: string): boolean {
+export function isPathHeld(path: string): boolean {
   return buffers.peek().has(path) || fileRecords.peek().has(path) || openTabs.peek().some((tab) => tab.path === path);
 }
 
 /**
- * Whether opening `record` gives its path to another file than the one holding it: on the web two
- * files of one name, or a file without a handle, which nothing tells apart from another.
+ * Which file a path means for a file that comes in under it (a pick, an entry of the opened
+ * folder, a Save As target):
+ * - "open": the file already open there, with its buffer, editor and saves;
+ * - "known": the same file, known only by its record (a Save As wrote it), with no text here yet;
+ * - "other": another file, or none holds the path.
  */
-function takesHeldPath(record: FileRecord): boolean {
-  return holdsPath(record.path) && (record.handle == null || fileRecords.value.get(record.path)?.handle !== record.handle);
+export type FileAtPath = 'open' | 'known' | 'other';
+
+/** Whether a file that comes in is the one holding its path, as asked of the holder `held`. */
+export interface HolderCheck {
+  held: unknown;
+  same: boolean;
 }
 
-export function openFileRecord(record: FileRecord): void {
+/**
+ * Asks whether the file of `handle` is the one holding `path`: a browser's handles answer that
+ * later, so it is asked before the file comes in and the answer handed to `fileAtPath`.
+ */
+export async function checkHolder(path: string, handle: unknown): Promise<HolderCheck> {
+  const held = fileRecords.peek().get(path)?.handle;
+  return { held, same: await sameFile(held, handle) };
+}
+
+/**
+ * The one rule for which file `path` means to a file coming in with `handle`. The same file is
+ * the one whose record's handle `check` found to be of that file; without a check only an equal
+ * handle is. An answer asked of a record the path no longer holds counts for nothing.
+ */
+export function fileAtPath(path: string, handle: unknown, check?: HolderCheck): FileAtPath {
+  const held = fileRecords.peek().get(path)?.handle;
+  const same = check ? check.held === held && check.same : handle != null && handle === held;
+  if (held == null || !same) return 'other';
+  return buffers.peek().has(path) ? 'open' : 'known';
+}
+
+/**
+ * Opens a file come in under its path, by the rule of `fileAtPath`: the file already open there
+ * stays as it is; the same file known only by its record opens with the text just read and keeps
+ * the record's handle, so its writes stay in one queue; another file takes the path, and the file
+ * that held it keeps its record for the writes made for it.
+ */
+export function openFileRecord(record: FileRecord, check?: HolderCheck): void {
+  const file = fileAtPath(record.path, record.handle, check);
   batch(() => {
-    if (takesHeldPath(record)) {
-      // The file that held the path keeps its record for the writes made for it.
-      displaceHolder(record.path, fileRecords.value.get(record.path));
-      forgetCloudSaveOutcome(record.path);
+    if (file === 'known') {
+      setBuffer(record.path, record.content);
+      storeFileRecord({ ...(getFileRecord(record.path) as FileRecord), content: record.content });
+    } else if (file === 'other') {
+      if (isPathHeld(record.path)) {
+        displaceHolder(record.path, fileRecords.value.get(record.path));
+        forgetCloudSaveOutcome(record.path);
+      }
+      setBuffer(record.path, record.content);
+      // Only a record with a handle can be written again without asking.
+      if (record.handle != null) storeFileRecord(record);
     }
-    setBuffer(record.path, record.content);
-    // Only a record with a handle can be written again without asking.
-    if (record.handle != null) storeFileRecord(record);
     openPath(record.path);
   });
+}
+
+/**
+ * Which file an entry of the opened folder is, by the same rule: its handle in the listing
+ * against the file holding its path, without reading the entry. An entry the listing keeps no
+ * handle for (every entry in the shells, where the path is the file) is the file holding its path.
+ */
+export async function entryAtPath(path: string): Promise<FileAtPath> {
+  const listed = listedHandle(path);
+  if (listed == null) {
+    if (buffers.peek().has(path)) return 'open';
+    return fileRecords.peek().has(path) ? 'known' : 'other';
+  }
+  return fileAtPath(path, listed, await checkHolder(path, listed));
+}
+
+/**
+ * For a read of an entry started now: answers true while the listing still has that entry. An
+ * entry deleted or renamed meanwhile, or a folder opened in its place, must not come back. A path
+ * that is no entry of the listing (a read asked for elsewhere) is not held to it.
+ */
+export function whileListed(path: string): () => boolean {
+  const entry = openedFolder.peek()?.entries.find((listed) => listed.path === path);
+  return () => !entry || (openedFolder.peek()?.entries.includes(entry) ?? false);
 }
 
 // Whether a file already answers to the path anywhere the user can see or reach it: with text,
@@ -294,6 +372,28 @@ export function isPathTaken(path: string): boolean {
 // A rename onto a taken path would overwrite that file's text or show the name twice.
 export function canRename(oldPath: string, newPath: string): boolean {
   return newPath !== '' && newPath !== oldPath && !isPathTaken(newPath);
+}
+
+/** The opened folder's entry of `oldPath` is listed under `newPath`, named after it. */
+function renameListedEntry(oldPath: string, newPath: string): void {
+  const folder = openedFolder.value;
+  if (!folder?.entries.some((entry) => entry.path === oldPath)) return;
+  const name = baseName(newPath);
+  openedFolder.value = {
+    ...folder,
+    entries: folder.entries.map((entry) => (entry.path === oldPath ? { name, path: newPath } : entry)),
+  };
+}
+
+/**
+ * The opened folder no longer lists `path`. Alone, for an entry that is another file than the one
+ * holding its path: that file stays as it is.
+ */
+export function dropListedEntry(path: string): void {
+  const folder = openedFolder.value;
+  if (folder?.entries.some((entry) => entry.path === path)) {
+    openedFolder.value = { ...folder, entries: folder.entries.filter((entry) => entry.path !== path) };
+  }
 }
 
 /** Moves the workspace state of a file to a new path; nothing is renamed on disk. */
@@ -321,16 +421,25 @@ export function renamePath(oldPath: string, newPath: string): void {
       next.delete(oldPath);
       dirtyPaths.value = next.add(newPath);
     }
-    const folder = openedFolder.value;
-    if (folder?.entries.some((entry) => entry.path === oldPath)) {
-      openedFolder.value = {
-        ...folder,
-        entries: folder.entries.map((entry) => (entry.path === oldPath ? { name, path: newPath } : entry)),
-      };
-    }
+    renameListedEntry(oldPath, newPath);
     if (activePath.value === oldPath) activePath.value = newPath;
     endTenure(oldPath, newPath);
     moveCloudSaveOutcome(oldPath, newPath);
+  });
+}
+
+/**
+ * Renames an entry that is another file than the one holding its path: the entry's file, as just
+ * read, comes into the workspace under the new path, and the file holding the old path stays as
+ * it is. Nothing is renamed on disk.
+ */
+export function renameListedFile(oldPath: string, newPath: string, record: FileRecord): void {
+  if (!canRename(oldPath, newPath)) return;
+  batch(() => {
+    setBuffer(newPath, record.content);
+    storeFileRecord({ ...record, name: baseName(newPath), path: newPath });
+    renameListedEntry(oldPath, newPath);
+    endTenure(newPath);
   });
 }
 
@@ -354,10 +463,7 @@ export function closePath(path: string): void {
     buffers.value = withoutKey(buffers.value, path);
     fileRecords.value = withoutKey(fileRecords.value, path);
     dirtyPaths.value = without(dirtyPaths.value, path);
-    const folder = openedFolder.value;
-    if (folder?.entries.some((entry) => entry.path === path)) {
-      openedFolder.value = { ...folder, entries: folder.entries.filter((entry) => entry.path !== path) };
-    }
+    dropListedEntry(path);
     const index = openTabs.value.findIndex((tab) => tab.path === path);
     const remaining = openTabs.value.filter((tab) => tab.path !== path);
     if (index >= 0) openTabs.value = remaining;
@@ -394,26 +500,21 @@ export function deleteDemoFile(path: string): void {
 }
 
 /**
- * Opens an entry of the opened folder. A file that cannot be read does not open: an empty buffer
- * in its place would be written over the real file by the next save. Nor does one whose path
- * changed hands while it was read: deleted or renamed meanwhile, it must not come back.
+ * Opens an entry of the opened folder. The file already open under its path is only shown; any
+ * other is read. A file that cannot be read does not open: an empty buffer in its place would be
+ * written over the real file by the next save. Nor does one whose path changed hands, or whose
+ * entry left the listing, while it was read: deleted or renamed meanwhile, it must not come back.
  */
 export async function openEntry(path: string): Promise<void> {
-  if (buffers.value.has(path)) {
+  if ((await entryAtPath(path)) === 'open') {
     openPath(path);
     return;
   }
   const held = whileHeld(path);
+  const listed = whileListed(path);
   const record = await openFolderEntry(path).catch(() => null);
-  if (!record || !held()) return;
-  // Opened meanwhile (a second click): the text typed since stays, the read adds only the record.
-  if (buffers.value.has(path)) {
-    batch(() => {
-      if (!fileRecords.value.has(path)) storeFileRecord(record);
-      openPath(path);
-    });
-    return;
-  }
+  if (!record || !held() || !listed()) return;
+  // Opened meanwhile (a second click), it is the file open there: the text typed since stays.
   openFileRecord(record);
 }
 

@@ -190,4 +190,6 @@ export const web: FileBackend = {
   },
 
   capabilities: () => ({ open: true, save: true, folder: Boolean(pickers().showDirectoryPicker) }),
+
+  listedHandle: (path) => folderHandles.get(path),
 };

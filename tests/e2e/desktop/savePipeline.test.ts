@@ -1,7 +1,8 @@
 // The save pipeline in the real window, signed in with a session of the stand-in service: an
 // edit of a file in a folder opened from disk reaches the file on disk and the cloud copy, without
-// an explicit save. And a file that gives up its name while its writes are under way and waiting:
-// no file gets its text but its own, and a deleted one does not come back.
+// an explicit save. A file that gives up its name while its writes are under way and waiting: no
+// file gets its text but its own, and a deleted one does not come back. And the file a Save As
+// wrote, opened afterwards or open in another tab, shows that text and keeps it.
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -132,5 +133,65 @@ describe('a file that gives up its name while its writes wait, in the desktop wi
       [join(home, 'marker')],
     );
     expect(onDisk()).toEqual(done);
+  });
+});
+
+describe('a Save As in the desktop window, and the file it wrote', () => {
+  const outside = mkdtempSync(join(tmpdir(), 'tovren-save-as-'));
+  afterAll(() => rmSync(outside, { recursive: true, force: true }));
+  let started: Driver | undefined;
+  afterEach(() => started?.stop());
+
+  /** A folder of its own with these files, and a host whose dialogs answer `answers(folder)`. */
+  async function hostWith(name: string, files: Record<string, string>, answers: (proj: string) => unknown[]): Promise<{ session: Session; proj: string }> {
+    const proj = join(outside, name);
+    mkdirSync(proj);
+    for (const [file, text] of Object.entries(files)) writeFileSync(join(proj, file), text);
+    const answersFile = join(outside, `${name}.json`);
+    writeFileSync(answersFile, JSON.stringify([{ kind: 'open', answer: proj }, ...answers(proj)]));
+    started = await startHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answersFile } });
+    return { session: started.session, proj };
+  }
+  const shows = (session: Session, tab: string, line: string) =>
+    session.waitFor(
+      `return document.querySelector("[role=tab][aria-selected=true] .tv-tab-label")?.textContent === ${JSON.stringify(tab)} && document.querySelector(".cm-content")?.textContent === ${JSON.stringify(line)}`,
+      `${tab} showing ${line}`,
+    );
+  const typeAtEnd = async (session: Session, text: string) => {
+    await session.click(await session.find('.cm-content > .cm-line:first-child'));
+    await session.pressKeys(Keys.End);
+    await session.type(text);
+  };
+
+  it('opened with Ctrl+O, the saved file shows its text, and a key typed there reaches it', async () => {
+    const { session, proj } = await hostWith('reopened', { 'a.md': 'alpha\n' }, (dir) => [
+      { kind: 'save', answer: join(dir, 'b.md') },
+      { kind: 'open', answer: join(dir, 'b.md') },
+    ]);
+    await openFromFolder(session, 'a.md', 'alpha');
+    await session.chord(Keys.Control, Keys.Shift, 's');
+    const saved = join(proj, 'b.md');
+    await until(() => existsSync(saved) && readFileSync(saved, 'utf8') === 'alpha\n', 'the Save As');
+    await session.chord(Keys.Control, 'o');
+    await shows(session, 'b.md', 'alpha');
+    await typeAtEnd(session, '!');
+    await until(() => readFileSync(saved, 'utf8') === 'alpha!\n', 'the key on disk');
+    expect(readFileSync(join(proj, 'a.md'), 'utf8')).toBe('alpha\n');
+  });
+
+  it('onto a file open in another tab, that tab shows the text written, and its next save keeps it', async () => {
+    const { session, proj } = await hostWith('other-tab', { 'a.md': 'alpha\n', 'c.md': 'gamma\n' }, (dir) => [{ kind: 'save', answer: join(dir, 'c.md') }]);
+    await openFromFolder(session, 'c.md', 'gamma');
+    await session.execute(
+      '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === "a.md").click()',
+    );
+    await shows(session, 'a.md', 'alpha');
+    await session.chord(Keys.Control, Keys.Shift, 's');
+    const target = join(proj, 'c.md');
+    await until(() => readFileSync(target, 'utf8') === 'alpha\n', 'the Save As');
+    await session.execute('[...document.querySelectorAll("[role=tab]")].find((t) => t.textContent.startsWith("c.md")).click()');
+    await shows(session, 'c.md', 'alpha');
+    await typeAtEnd(session, '?');
+    await until(() => readFileSync(target, 'utf8') === 'alpha?\n', 'the next save of c.md');
   });
 });

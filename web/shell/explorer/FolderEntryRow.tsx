@@ -3,7 +3,7 @@ import { CloseIcon } from '../icons';
 import type { FolderEntry } from '../files';
 import { renameFolderEntry } from '../renameFile';
 import { activePath, openEntry } from '../store';
-import { confirmDeletePath } from './deleteQuestions';
+import { confirmDeleteEntry } from './deleteQuestions';
 import { ExplorerRow } from './ExplorerRow';
 
 export function FolderEntryRow({ entry }: { entry: FolderEntry }) {
@@ -14,7 +14,7 @@ export function FolderEntryRow({ entry }: { entry: FolderEntry }) {
       active={entry.path === activePath.value}
       onClick={() => void openEntry(entry.path)}
       onRename={(newPath) => void renameFolderEntry(entry.path, newPath)}
-      buttons={[{ title: 'Delete', face: <CloseIcon size={12} />, action: () => void confirmDeletePath(entry.path) }]}
+      buttons={[{ title: 'Delete', face: <CloseIcon size={12} />, action: () => void confirmDeleteEntry(entry.path) }]}
     />
   );
 }

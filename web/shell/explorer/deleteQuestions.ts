@@ -4,7 +4,16 @@ import { askConfirm } from '../askConfirm';
 import { deleteEntry, openFolderEntry, type FileRecord } from '../files';
 import { displayName } from '../paths';
 import { isWeb } from '../platform';
-import { closePath, deleteDemoFile, deleteFolder, getFileRecord, openedFolder } from '../store';
+import {
+  closePath,
+  deleteDemoFile,
+  deleteFolder,
+  dropListedEntry,
+  entryAtPath,
+  getFileRecord,
+  isPathHeld,
+  openedFolder,
+} from '../store';
 
 const fileQuestion = (name: string) => `Delete ${name}? This cannot be undone.`;
 
@@ -18,21 +27,42 @@ function recordOnDisk(path: string): Promise<FileRecord | null> {
   return openFolderEntry(path).catch(() => null);
 }
 
-/**
- * Deletes a file of the workspace, and from disk when the back-end can reach it. The file leaves
- * the workspace first, so that no save still waiting, nor the editor's pending one, writes it
- * again after the removal; a refused or failed removal leaves it out all the same. In the browser
- * the removal waits for the file's write under way, whose close might make the file anew; the
- * shell's file system runs them in order itself.
- */
-export async function confirmDeletePath(path: string): Promise<void> {
-  if (!(await askConfirm(fileQuestion(displayName(path))))) return;
-  const record = recordOnDisk(path);
-  closePath(path);
+// In the browser the removal waits for the file's write under way, whose close might make the
+// file anew; the shell's file system runs them in order itself.
+async function removeFromDisk(record: Promise<FileRecord | null>): Promise<void> {
   const onDisk = await record;
   if (onDisk?.handle == null) return;
   if (isWeb) await diskWriteAnswered(onDisk);
   await deleteEntry(onDisk).catch(() => false);
+}
+
+/**
+ * The file leaves the workspace first, so that no save still waiting, nor the editor's pending
+ * one, writes it again after the removal; a refused or failed removal leaves it out all the same.
+ */
+function deleteHeldFile(path: string): Promise<void> {
+  const record = recordOnDisk(path);
+  closePath(path);
+  return removeFromDisk(record);
+}
+
+/** Deletes a file of the workspace, and from disk when the back-end can reach it. */
+export async function confirmDeletePath(path: string): Promise<void> {
+  if (await askConfirm(fileQuestion(displayName(path)))) await deleteHeldFile(path);
+}
+
+/**
+ * Deletes an entry of the opened folder. One that is another file than the one holding its path
+ * (a file of that name in another folder of one name) goes alone: the listing drops it and its
+ * file is removed, and the file holding the path stays open.
+ */
+export async function confirmDeleteEntry(path: string): Promise<void> {
+  if (!(await askConfirm(fileQuestion(displayName(path))))) return;
+  const held = isPathHeld(path);
+  if ((await entryAtPath(path)) !== 'other' || !held) return deleteHeldFile(path);
+  const record = openFolderEntry(path).catch(() => null);
+  dropListedEntry(path);
+  await removeFromDisk(record);
 }
 
 export async function confirmDeleteSampleFile(path: string, name: string): Promise<void> {
