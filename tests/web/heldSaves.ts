@@ -2,7 +2,8 @@
 // cloud saves are held until the fuzz releases them, in the order it picks, and some of them fail.
 // Texts are "text:" and a version number, so the order of what landed can be checked; the fuzz
 // notes which file each version is of, and which file holds each path. The disk is keyed by the
-// file's handle, which a rename keeps, the cloud by path.
+// file's handle, which a rename keeps, the cloud by path. Picks, Save As targets and the opened
+// folder's entries answer from that disk, as the fuzz sets them up.
 import { expect, vi } from 'vitest';
 import type { FileRecord } from '../../web/shell/files';
 import type { LoggedRequest } from '../servers/http.mjs';
@@ -20,6 +21,12 @@ export const saves = {
   landed: { disk: [] as [string, number][], cloud: [] as [string, number][] },
   /** The file (its handle) that each version is a text of. */
   owners: new Map<number, string>(),
+  /** The files a Save As wrote a version to, besides its owner. */
+  copies: new Map<number, Set<string>>(),
+  /** What the next Save As and the next pick answer, once each: a dialog no test set up is cancelled. */
+  picks: { saveAs: null as FileRecord | null, open: null as FileRecord | null },
+  /** The handles of the opened folder's entries, by path. */
+  listed: new Map<string, string>(),
   /** The file that holds each path of the workspace now. */
   holders: new Map<string, string>(),
   /** Cloud saves sent while the path was not held by the file of their text, as [path, version]. */
@@ -31,10 +38,24 @@ export function resetSaves(random: () => number): void {
   saves.held.length = 0;
   saves.onDisk.clear();
   saves.owners.clear();
+  saves.copies.clear();
+  saves.picks = { saveAs: null, open: null };
+  saves.listed.clear();
   saves.holders.clear();
   saves.crossed.length = 0;
   for (const list of [saves.started.disk, saves.started.cloud, saves.landed.disk, saves.landed.cloud]) list.length = 0;
   saves.random = random;
+}
+
+/** Whether a version is a text of the file: made for it, or written to it by a Save As. */
+export function isTextOf(version: number, file: string | undefined): boolean {
+  return saves.owners.get(version) === file || (file !== undefined && (saves.copies.get(version)?.has(file) ?? false));
+}
+
+/** The newest version that is a text of the file. */
+export function newestTextOf(file: string): number {
+  const versions = [...saves.owners.keys(), ...saves.copies.keys()].filter((v) => isTextOf(v, file));
+  return Math.max(...versions);
 }
 
 /** Releases one held write or answer, picked at random; nothing when none is held. */
@@ -43,7 +64,7 @@ export function releaseOne(): void {
 }
 
 /** The disk back-end's `saveFile`. */
-export function heldDiskWrite(record: FileRecord, text: string): Promise<FileRecord> {
+function heldDiskWrite(record: FileRecord, text: string): Promise<FileRecord> {
   const file = String(record.handle);
   saves.started.disk.push([file, versionOf(text)]);
   return new Promise((resolve, reject) => {
@@ -56,6 +77,42 @@ export function heldDiskWrite(record: FileRecord, text: string): Promise<FileRec
     });
   });
 }
+
+/** The back-end's `saveFileAs`: the picked target is written at once, as a picker's write starts at once. */
+async function pickedSaveAs(_name: string, text: string): Promise<FileRecord | null> {
+  const target = saves.picks.saveAs;
+  saves.picks.saveAs = null;
+  if (!target) return null;
+  const file = String(target.handle);
+  const version = versionOf(text);
+  saves.onDisk.set(file, text);
+  saves.started.disk.push([file, version]);
+  saves.landed.disk.push([file, version]);
+  saves.copies.set(version, new Set(saves.copies.get(version)).add(file));
+  return { ...target, content: text };
+}
+
+/** The back-end's `openFile`: the picked file, with what it holds on disk. */
+async function pickedFile(): Promise<FileRecord | null> {
+  const picked = saves.picks.open;
+  saves.picks.open = null;
+  return picked && { ...picked, content: saves.onDisk.get(String(picked.handle)) ?? '' };
+}
+
+/** The back-end's `openFolderEntry`: the listed file, with what it holds on disk. */
+async function listedEntry(path: string): Promise<FileRecord | null> {
+  const file = saves.listed.get(path);
+  return file === undefined ? null : { name: path.slice(path.lastIndexOf('/') + 1), path, content: saves.onDisk.get(file) ?? '', handle: file };
+}
+
+/** The file facade's operations that the fuzzes stand in for. */
+export const heldFiles = {
+  saveFile: heldDiskWrite,
+  saveFileAs: pickedSaveAs,
+  openFile: pickedFile,
+  openFolderEntry: listedEntry,
+  listedHandle: (path: string): string | undefined => saves.listed.get(path),
+};
 
 /** The stand-in's answer hook: cloud saves wait, other requests are answered as usual. */
 export function heldCloudAnswer(request: LoggedRequest) {
@@ -82,7 +139,7 @@ export function watchCloudSends(): void {
       const { path, content } = JSON.parse(String(init.body));
       const version = versionOf(content);
       saves.started.cloud.push([path, version]);
-      if (saves.holders.get(path) !== saves.owners.get(version)) saves.crossed.push([path, version]);
+      if (!isTextOf(version, saves.holders.get(path))) saves.crossed.push([path, version]);
     }
     return realFetch(input, init);
   });

@@ -613,11 +613,11 @@ describe('an entry of the opened folder deleted while it is read', () => {
     { what: 'opened', start: () => store.openEntry('/w/e.ts') },
     { what: 'renamed', start: async () => (await import('../../web/shell/renameFile')).renameFolderEntry('/w/e.ts', '/w/r.ts') },
   ])('is not $what when the read answers late, nor written again', async ({ start }) => {
-    const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
+    const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
     store.setOpenedFolder({ name: 'w', entries: [{ name: 'e.ts', path: '/w/e.ts' }] });
     const started = start();
     await vi.waitFor(() => expect(reads.length).toBe(1));
-    const deleting = confirmDeletePath('/w/e.ts');
+    const deleting = confirmDeleteEntry('/w/e.ts');
     await vi.waitFor(() => expect(reads.length).toBe(2));
     reads[1]();
     await vi.waitFor(() => expect(disk.length).toBe(1));

@@ -1,16 +1,28 @@
 // Random typing in the mounted editor pane, tab switches and tabs taken off the strip, debounced
-// saves running, explicit saves, renames (some of the active file right after typing, some onto
-// names just given up, some swapping two names), closes of files opened from disk and other files
-// opened under their names, with the stand-in's answers and the disk's writes held and released in
-// random order, some of them failing. At rest every open file's buffer, cache, disk file and cloud
-// copy hold what was typed last, the editor shows it, a file whose name another file took got what
-// was typed in it last, no older text ever replaced a newer one, and no file's text reached another
-// file or a cloud name its file did not hold.
+// saves running, explicit saves, Save As to a new name with that name opened afterwards, renames
+// (some of the active file right after typing, some onto names just given up, some swapping two
+// names), closes of files opened from disk and other files opened under their names (picked, or
+// entries of a second folder of one name), with the stand-in's answers and the disk's writes held
+// and released in random order, some of them failing. Every file opens showing the text it has on
+// disk. At rest every open file's buffer, cache, disk file and cloud copy hold what was typed last,
+// the editor shows it, a file whose name another file took got what was typed in it last, no older
+// text ever replaced a newer one, and no file's text reached another file or a cloud name its file
+// did not hold.
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
 import { dropSelectionEvents, mount, step, unmount } from './freshApp';
-import { heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, trackNames, versionOf, watchCloudSends } from './heldSaves';
+import {
+  heldCloudAnswer,
+  isTextOf,
+  landedInOrder,
+  releaseOne,
+  resetSaves,
+  saves,
+  trackNames,
+  versionOf,
+  watchCloudSends,
+} from './heldSaves';
 import { loadShellSession } from './shellSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
@@ -18,7 +30,7 @@ vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true,
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
 // The instance the test reads, kept by the mock through the module resets.
 const held = await vi.hoisted(() => import('./heldSaves'));
-vi.mock('../../web/shell/files', async (original) => ({ ...(await original<object>()), saveFile: held.heldDiskWrite }));
+vi.mock('../../web/shell/files', async (original) => ({ ...(await original<object>()), ...held.heldFiles }));
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 let service: Service;
@@ -51,7 +63,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   const { flushEditorSave } = await import('../../web/editor/useFileEditor');
   const { saveActiveFile } = await import('../../web/editor/activeFileSave');
   const { renameOpenFile } = await import('../../web/shell/renameFile');
-  const { diskWritesSettled } = await import('../../web/account/savePipeline');
+  const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
+  const { contentOf, diskWritesSettled } = await import('../../web/account/savePipeline');
   const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
   const { readBufferCache } = await import('../../web/vcs/localStore');
 
@@ -71,16 +84,28 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     typed.delete(path);
     return held;
   };
+  /** A file on disk with a text of its own, numbered below the typed ones. */
+  const fileOnDisk = (file: string, version: number) => {
+    saves.owners.set(version, file);
+    saves.onDisk.set(file, `text:${version}`);
+  };
   for (let i = 0; i < 6; i++) {
     const path = `/w/f${i}.ts`;
-    // Each file starts with a text of its own, numbered below the typed ones.
-    const text = `text:${-1 - i}`;
-    saves.owners.set(versionOf(text), path);
-    await step(() => store.openFileRecord({ name: `f${i}.ts`, path, content: text, handle: path }));
-    take(path, path, text);
+    fileOnDisk(path, -1 - i);
+    saves.picks.open = { name: `f${i}.ts`, path, content: '', handle: path };
+    await step(() => pickAndOpenFile());
+    take(path, path, saves.onDisk.get(path)!);
   }
+  // The sample file's tab is there from the start, with its sample text until it is typed in.
+  typed.set(store.FIRST_SAMPLE_PATH, contentOf(store.FIRST_SAMPLE_PATH));
   await mount(<EditorPane />);
   const editor = () => store.currentEditor.value!;
+  /** The file just opened under `path` shows the text it has on disk. */
+  const opened = (path: string, file: string) => {
+    const text = saves.onDisk.get(file)!;
+    take(path, file, text);
+    expect([store.activePath.value, editor().state.doc.toString()], `${file} opened under ${path}`).toEqual([path, text]);
+  };
 
   let version = 0;
   /** Types a new version over the active file's text. */
@@ -124,15 +149,34 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
       // Mod-S, racing the debounced writes of the same file.
       await step(() => void explicitSaves.push(saveActiveFile(false)));
     } else if (roll < 0.91) {
-      // Another file of the same name opened, as two README.md of different folders on the web;
-      // the shown file's typing may still wait for its save.
+      // Another file of the same name opened, as two README.md of different folders on the web,
+      // picked or an entry of a second folder of one name; the shown file's typing may still wait
+      // for its save.
       const path = names.pick();
       displaced.push(giveUp(path));
       const file = `elsewhere ${round}`;
-      const text = `text:${-100 - round}`;
-      saves.owners.set(versionOf(text), file);
-      take(path, file, text);
-      await step(() => store.openFileRecord({ name: path.slice(3), path, content: text, handle: file }));
+      fileOnDisk(file, -100 - round);
+      if (random() < 0.5) {
+        saves.picks.open = { name: path.slice(3), path, content: '', handle: file };
+        await step(() => pickAndOpenFile());
+      } else {
+        saves.listed.set(path, file);
+        await step(() => store.setOpenedFolder({ name: 'w', entries: [{ name: path.slice(3), path }] }));
+        await step(() => store.openEntry(path));
+      }
+      opened(path, file);
+    } else if (roll < 0.92) {
+      if (!names.paths.includes(active)) continue;
+      // Mod-Shift-S to a new name, which is now and then opened afterwards with Mod-O.
+      const target = `${active}.s${round}`;
+      const picked = { name: target.slice(3), path: target, content: '', handle: `saved ${round}` };
+      saves.picks.saveAs = picked;
+      await step(() => saveActiveFile(true));
+      if (random() < 0.7) {
+        saves.picks.open = picked;
+        await step(() => pickAndOpenFile());
+        opened(target, picked.handle);
+      }
     } else if (roll < 0.94) {
       if (!names.paths.includes(active)) continue;
       // A rename of the active file within the typing pause: the save still waits.
@@ -170,7 +214,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   }
 
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
-  expect(saves.started.disk.filter(([file, v]) => saves.owners.get(v) !== file), "disk writes of another file's text").toEqual([]);
+  expect(saves.started.disk.filter(([file, v]) => !isTextOf(v, file)), "disk writes of another file's text").toEqual([]);
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
   expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
   for (const { file, text } of displaced) {
@@ -183,9 +227,10 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     expect(store.getBuffer(path), `buffer ${path}`).toBe(text);
     // A file never edited need not have been saved.
     if (versionOf(text) < 0) continue;
-    expect(readBufferCache(path), `cache ${path}`).toBe(text);
     // The file on disk, whatever names it had.
     const file = saves.holders.get(path)!;
+    // A text a Save As wrote to the file was never saved under its name.
+    if (saves.owners.get(versionOf(text)) === file) expect(readBufferCache(path), `cache ${path}`).toBe(text);
     expect(store.getFileRecord(path)?.handle, `record of ${path}`).toBe(file);
     const lastWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
     expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));

@@ -1,20 +1,33 @@
 // @vitest-environment node
 // Random saves, renames (onto fresh names and onto names just given up), closes of files opened
-// from disk and other files opened under their names, with the stand-in's answers and the disk's
-// writes held and released in random order, some of them failing. At rest every place holds the
-// newest text, no older text ever replaced a newer one (on disk across renames too), no closed file
-// was written again, a file whose name another file took got its own newest text, no file's text
-// was written to another file, and none was saved to the cloud under a name its file did not hold.
+// from disk, other files opened under their names (picked, or entries of a second folder of one
+// name), and Save As to a new name with that name opened afterwards, with the stand-in's answers
+// and the disk's writes held and released in random order, some of them failing. Every file opens
+// with the text it has on disk. At rest every place holds the newest text, no older text ever
+// replaced a newer one (on disk across renames too), no closed file was written again, a file
+// whose name another file took got its own newest text, no file's text was written to another
+// file, and none was saved to the cloud under a name its file did not hold.
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
-import { heldCloudAnswer, landedInOrder, releaseOne, resetSaves, saves, trackNames, versionOf, watchCloudSends } from './heldSaves';
+import {
+  heldCloudAnswer,
+  isTextOf,
+  landedInOrder,
+  newestTextOf,
+  releaseOne,
+  resetSaves,
+  saves,
+  trackNames,
+  versionOf,
+  watchCloudSends,
+} from './heldSaves';
 import { loadShellSession } from './shellSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false }));
 // The instance the test reads, kept by the mock through the module resets.
 const held = await vi.hoisted(() => import('./heldSaves'));
-vi.mock('../../web/shell/files', async (original) => ({ ...(await original<object>()), saveFile: held.heldDiskWrite }));
+vi.mock('../../web/shell/files', async (original) => ({ ...(await original<object>()), ...held.heldFiles }));
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 let service: Service;
@@ -42,6 +55,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   const cloud = await import('../../web/account/cloudFiles');
   const { readBufferCache, readSnapshots } = await import('../../web/vcs/localStore');
   const { renameOpenFile } = await import('../../web/shell/renameFile');
+  const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
+  const { saveActiveFile } = await import('../../web/editor/activeFileSave');
 
   watchCloudSends();
   service.setAnswerHook(heldCloudAnswer);
@@ -59,10 +74,22 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     renameOpenFile(path, renamed);
     expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
   };
+  /** A file on disk with a text of its own, numbered below the saved ones. */
+  const fileOnDisk = (file: string, version: number) => {
+    saves.owners.set(version, file);
+    saves.onDisk.set(file, `text:${version}`);
+  };
+  /** The file just opened under `path` shows the text it has on disk. */
+  const opened = (path: string, file: string) => {
+    names.take(path, file);
+    expect(store.getBuffer(path), `${file} opened under ${path}`).toBe(saves.onDisk.get(file));
+  };
   for (let i = 0; i < 4; i++) {
     const path = `/w/f${i}.ts`;
-    store.openFileRecord({ name: `f${i}.ts`, path, content: '', handle: path });
-    names.take(path, path);
+    fileOnDisk(path, -1000 - i);
+    saves.picks.open = { name: `f${i}.ts`, path, content: '', handle: path };
+    await pickAndOpenFile();
+    opened(path, path);
   }
 
   for (let step = 0; step < 120; step++) {
@@ -80,14 +107,35 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
       closed.push({ file: names.giveUp(path), disk: saves.started.disk.length });
       store.closePath(path);
     } else if (roll < 0.9 && names.paths.length > 0) {
-      // Another file of the same name opened, as two README.md of different folders on the web.
+      // Another file of the same name opened, as two README.md of different folders on the web:
+      // picked, or an entry of a second folder of one name.
       const path = names.pick();
-      displaced.push(names.giveUp(path));
       const file = `elsewhere ${step}`;
-      names.take(path, file);
-      // Its text of its own, numbered below the saved ones.
-      saves.owners.set(-1 - step, file);
-      store.openFileRecord({ name: path.slice(3), path, content: `text:${-1 - step}`, handle: file });
+      fileOnDisk(file, -1 - step);
+      displaced.push(names.giveUp(path));
+      if (random() < 0.5) {
+        saves.picks.open = { name: path.slice(3), path, content: '', handle: file };
+        await pickAndOpenFile();
+      } else {
+        saves.listed.set(path, file);
+        store.setOpenedFolder({ name: 'w', entries: [{ name: path.slice(3), path }] });
+        await store.openEntry(path);
+      }
+      opened(path, file);
+    } else if (roll < 0.92 && names.paths.length > 0) {
+      // A Save As to a new name, which is now and then opened afterwards.
+      const path = names.pick();
+      const target = `${path}.s${step}`;
+      const file = `saved ${step}`;
+      const picked = { name: target.slice(3), path: target, content: '', handle: file };
+      saves.picks.saveAs = picked;
+      store.openPath(path);
+      await saveActiveFile(true);
+      if (random() < 0.7) {
+        saves.picks.open = picked;
+        await pickAndOpenFile();
+        opened(target, file);
+      }
     } else if (roll < 0.95 && names.paths.length > 1) {
       // Two files swap their names, each taking the name the other has just given up.
       const [a, b] = [...names.paths].sort(() => random() - 0.5);
@@ -108,25 +156,27 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   }
 
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
-  expect(saves.started.disk.filter(([file, v]) => saves.owners.get(v) !== file), 'disk writes of another file\'s text').toEqual([]);
+  expect(saves.started.disk.filter(([file, v]) => !isTextOf(v, file)), "disk writes of another file's text").toEqual([]);
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
   for (const { file, disk } of closed) {
     expect(saves.started.disk.slice(disk).some(([f]) => f === file), `disk write of closed ${file}`).toBe(false);
   }
   for (const file of displaced) {
-    const newest = Math.max(...[...saves.owners].filter(([, f]) => f === file).map(([v]) => v));
+    const newest = newestTextOf(file);
     if (newest > 0) expect(saves.started.disk.filter(([f]) => f === file).at(-1)?.[1], `last disk write of displaced ${file}`).toBe(newest);
   }
   const account = service.account(token);
   for (const path of names.paths) {
     const text = store.getBuffer(path);
-    // The name's cache is its file's from that file's first save there.
-    if (versionOf(text ?? '') > 0) expect(readBufferCache(path)).toBe(text);
+    // The name's cache is its file's from that file's first save there; a text a Save As wrote
+    // to the file was never saved under the name.
+    const version = versionOf(text ?? '');
+    if (version > 0 && saves.owners.get(version) === saves.holders.get(path)) expect(readBufferCache(path)).toBe(text);
     const snapshots = readSnapshots(path).map((s) => s.content);
-    expect(snapshots.every((s) => s === '' || saves.owners.has(versionOf(s)))).toBe(true);
-    if (text === '' || text === null) continue;
+    expect(snapshots.every((s) => saves.owners.has(versionOf(s)))).toBe(true);
+    if (text === null) continue;
     const file = saves.holders.get(path)!;
-    expect(saves.owners.get(versionOf(text)), `text of ${path}`).toBe(file);
+    expect(isTextOf(versionOf(text), file), `text of ${path}`).toBe(true);
     const lastDiskWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
     // A failed last write leaves the disk behind until the next save, as a failed disk write does.
     if (lastDiskWrite && saves.landed.disk.some(([f, v]) => f === file && v === lastDiskWrite[1])) {
