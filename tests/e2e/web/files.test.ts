@@ -110,6 +110,12 @@ describe('with the pickers', () => {
     await writeFile(page, 'second/proj/a.txt', text('second a\n'));
   });
 
+  const typeAtEndOfFirstLine = async (typed: string) => {
+    await page.locator('.cm-line').first().click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(typed);
+  };
+
   afterAll(async () => {
     await watched?.context.close();
     expect(watched?.errors ?? []).toEqual([]);
@@ -217,11 +223,6 @@ describe('with the pickers', () => {
   it('a second file of the name shown gets an editor of its own, and what is typed there reaches it alone', async () => {
     await writeFile(page, 'one/plan.txt', text('first plan\n'));
     await writeFile(page, 'two/plan.txt', text('second plan\n'));
-    const typeAtEndOfFirstLine = async (typed: string) => {
-      await page.locator('.cm-line').first().click();
-      await page.keyboard.press('End');
-      await page.keyboard.type(typed);
-    };
     await pick(page, 'one/plan.txt');
     await page.keyboard.press('Control+o');
     await expect.poll(() => page.locator('.cm-content').innerText()).toContain('first plan');
@@ -257,6 +258,62 @@ describe('with the pickers', () => {
     await page.keyboard.press('Control+o');
     await expect.poll(() => readFile(page, 'three/plan.txt')).toEqual(text('third plan C\n'));
     expect(await page.locator('.cm-content').innerText()).toContain('third plan C');
+  });
+
+  it('a file a Save As wrote, opened with Mod-O through a new handle, shows its text and gets what is typed next', async () => {
+    await writeFile(page, 'four/orig.md', text('orig\n'));
+    await pick(page, 'four/orig.md');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('.cm-content').innerText()).toContain('orig');
+    await pick(page, 'four/copy.md');
+    await page.keyboard.press('Control+Shift+s');
+    await expect.poll(() => readFile(page, 'four/copy.md')).toEqual(text('orig\n'));
+    await pick(page, 'four/copy.md');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe('copy.md');
+    expect(await page.locator('.cm-content').innerText()).toContain('orig');
+    await typeAtEndOfFirstLine('!');
+    await expect.poll(() => readFile(page, 'four/copy.md')).toEqual(text('orig!\n'));
+    expect(await readFile(page, 'four/orig.md')).toEqual(text('orig\n'));
+  });
+
+  it('a file read from disk keeps its text when the cloud holds another file of its name', async () => {
+    const put = await page.evaluate(() =>
+      fetch('/api/files', {
+        method: 'PUT',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ path: 'TODO.md', content: 'another project\n', language: 'markdown' }),
+      }).then((answer) => answer.ok),
+    );
+    expect(put).toBe(true);
+    await writeFile(page, 'five/TODO.md', text('mine\n'));
+    await pick(page, 'five/TODO.md');
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe('TODO.md');
+    // Long past the cloud read and the save pause that a replacement would start.
+    await page.waitForTimeout(1500);
+    expect(await page.locator('.cm-content').innerText()).toContain('mine');
+    expect(await readFile(page, 'five/TODO.md')).toEqual(text('mine\n'));
+  });
+
+  it('an entry of a second folder of one name opens its own file, and what is typed there reaches it alone', async () => {
+    await writeFile(page, 'six/docs/guide.md', text('six guide\n'));
+    await writeFile(page, 'seven/docs/guide.md', text('seven guide\n'));
+    const entry = page.locator('section[aria-label="Opened folder"] [data-path="docs/guide.md"]');
+    await pick(page, 'six/docs');
+    await page.getByTitle('Open folder').click();
+    await entry.click();
+    await expect.poll(() => page.locator('.cm-content').innerText()).toContain('six guide');
+    await typeAtEndOfFirstLine(' A');
+    await expect.poll(() => readFile(page, 'six/docs/guide.md')).toEqual(text('six guide A\n'));
+
+    await pick(page, 'seven/docs');
+    await page.getByTitle('Open folder').click();
+    await entry.click();
+    await expect.poll(() => page.locator('.cm-content').innerText()).toContain('seven guide');
+    await typeAtEndOfFirstLine(' B');
+    await expect.poll(() => readFile(page, 'seven/docs/guide.md')).toEqual(text('seven guide B\n'));
+    expect(await readFile(page, 'six/docs/guide.md')).toEqual(text('six guide A\n'));
   });
 });
 
