@@ -36,9 +36,11 @@ function editorOn(doc: string, readOnly = false): () => string {
   const text = doc.replace(/[|[\]]/g, '');
   const selection =
     caret >= 0 ? EditorSelection.cursor(caret) : EditorSelection.range(doc.indexOf('['), doc.indexOf(']') - 1);
+  // Several ranges, as the real editor allows them.
+  const extensions = [history(), EditorState.allowMultipleSelections.of(true), EditorState.readOnly.of(readOnly)];
   const view = new EditorView({
     parent: document.body.appendChild(document.createElement('div')),
-    state: EditorState.create({ doc: text, selection, extensions: [history(), EditorState.readOnly.of(readOnly)] }),
+    state: EditorState.create({ doc: text, selection, extensions }),
   });
   store.currentEditor.value = view;
   return () => {
@@ -83,6 +85,42 @@ describe('the editing actions', () => {
     expect(await press(title)).toBe(true);
     expect(doc()).toBe(after);
     expect(store.currentEditor.value?.hasFocus).toBe(true);
+  });
+
+  // Typing goes through the selection, as a key press does.
+  it.each([
+    ['Bullet list on an empty line', '|', 'Bullet list', '- |', '- x|'],
+    ['Numbered list on an empty line', 'a\n|', 'Numbered list', 'a\n1. |', 'a\n1. x|'],
+    ['Quote on an empty line between two', 'a\n|\nb', 'Quote', 'a\n> |\nb', 'a\n> x|\nb'],
+    ['Heading 1 at the start of a line', '|Title', 'Heading 1', '# |Title', '# x|Title'],
+    ['Heading 2 at the start of a line', '|Title', 'Heading 2', '## |Title', '## x|Title'],
+    ['Heading 1 at the start of a "## " line', '|## T', 'Heading 1', '# |## T', '# x|## T'],
+    ['Numbered list at the start of a line', '|a', 'Numbered list', '1. |a', '1. x|a'],
+    ['Bullet list in the middle of a line', 'fi|rst', 'Bullet list', '- fi|rst', '- fix|rst'],
+    ['Quote at the end of a line', 'a|', 'Quote', '> a|', '> ax|'],
+    ['Heading 1 removed at the start of a line', '|# Title', 'Heading 1', '|Title', 'x|Title'],
+    ['Bullet list removed inside its marker', '-| a', 'Bullet list', '|a', 'x|a'],
+    ['Numbered list removed from an empty item', '12. |', 'Numbered list', '|', 'x|'],
+    ['Quote removed in the middle of a line', '> a|b', 'Quote', 'a|b', 'ax|b'],
+    ['a selection from a line start', '[Title]', 'Heading 1', '# [Title]', '# x|'],
+    ['a selection of two lines from a line start', '[a\nb]', 'Quote', '> [a\n> b]', '> x|'],
+  ])('%s: where the caret ends and typing lands', async (_, before, title, after, typed) => {
+    const doc = editorOn(before);
+    await press(title);
+    expect(doc()).toBe(after);
+    const view = store.currentEditor.value!;
+    view.dispatch(view.state.replaceSelection('x'), { userEvent: 'input.type' });
+    expect(doc()).toBe(typed);
+  });
+
+  it('moves every caret at the start of a marked line past the marker', async () => {
+    editorOn('|');
+    const view = store.currentEditor.value!;
+    view.dispatch({ changes: { from: 0, insert: 'ab\ncd' } });
+    view.dispatch({ selection: EditorSelection.create([EditorSelection.cursor(0), EditorSelection.range(1, 4)], 1) });
+    edits.toggleLinePrefix('> ');
+    expect(view.state.doc.toString()).toBe('> ab\n> cd');
+    expect(view.state.selection.ranges.map((r) => [r.from, r.to])).toEqual([[2, 2], [3, 8]]);
   });
 
   it('makes one undoable change per press', async () => {

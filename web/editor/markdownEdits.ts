@@ -1,7 +1,7 @@
 // The markdown toolbar's four editing actions on the mounted editor's main selection. Each is one
 // transaction and gives the editor the focus back; without an editor, or while it is read-only
 // (a view-only share), they do nothing: a dispatched change would bypass read-only.
-import type { ChangeSpec } from '@codemirror/state';
+import type { ChangeSpec, TransactionSpec } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { editableEditor } from './editableEditor';
 
@@ -19,9 +19,18 @@ function selectedLines(view: EditorView): { from: number; text: string }[] {
   return lines;
 }
 
-function apply(view: EditorView, changes: ChangeSpec, selection?: { anchor: number; head: number }): void {
+function apply(view: EditorView, changes: ChangeSpec, selection?: TransactionSpec['selection']): void {
   view.dispatch({ changes, selection, userEvent: 'input' });
   view.focus();
+}
+
+/**
+ * Applies markers added at or taken from line starts. A caret where a marker goes in ends after it,
+ * so typing goes on past the marker (the plain mapping keeps it in front); selections map as ever.
+ */
+function applyToLineStarts(view: EditorView, spec: ChangeSpec): void {
+  const changes = view.state.changes(spec);
+  apply(view, changes, view.state.selection.map(changes, 1));
 }
 
 export function wrapSelection(before: string, after = before): void {
@@ -38,7 +47,7 @@ export function toggleLinePrefix(prefix: string): void {
   if (!view) return;
   const lines = selectedLines(view);
   const remove = lines.every((line) => line.text.startsWith(prefix));
-  apply(
+  applyToLineStarts(
     view,
     lines.map((line) => (remove ? { from: line.from, to: line.from + prefix.length } : { from: line.from, insert: prefix })),
   );
@@ -49,7 +58,7 @@ export function toggleNumberedList(): void {
   if (!view) return;
   const lines = selectedLines(view);
   const matches = lines.map((line) => NUMBERED.exec(line.text));
-  apply(
+  applyToLineStarts(
     view,
     matches.every((match) => match !== null)
       ? lines.map((line, i) => ({ from: line.from, to: line.from + matches[i]![0].length }))
