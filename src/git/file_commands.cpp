@@ -74,9 +74,9 @@ void write_file(const shell::FsScope& scope, const std::string& path, const std:
   withinScope(scope, path, [&](const std::string& full) { shell::writeFileAtomically(full, contents); });
 }
 
-std::string readWorkingFile(const shell::FsScope& scope, const std::string& repo, const std::string& path) {
-  if (path.empty() || path.starts_with('/') || holdsNul(path) || holdsNul(repo) || climbs(path)) return {};
-  const std::optional<std::string> folder = realPath(absolute(repo));
+std::string readWorkingFile(const shell::FsScope& scope, const std::string& top, const std::string& path) {
+  if (path.empty() || path.starts_with('/') || holdsNul(path) || holdsNul(top) || climbs(path)) return {};
+  const std::optional<std::string> folder = realPath(absolute(top));
   if (!folder) return {};
   const std::optional<std::string> file = realPath(*folder + "/" + path);
   if (!file || !isInside(*file, *folder) || !scope.allows(*file)) return {};

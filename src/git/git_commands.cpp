@@ -18,6 +18,16 @@ GitResult resultOf(const RunResult& run) {
 // Pathspec magic would make "*.txt" or ":(glob)x" stand for other files than the one named.
 constexpr const char* kLiteralPaths = "--literal-pathspecs";
 
+// The folder that the paths of git's reports start from: the top of the work tree around `repo`,
+// or `repo` itself outside any work tree.
+std::string workTreeTop(const std::string& repo) {
+  // The climb as "../" parts: the top's absolute name may hold bytes that are not UTF-8 or end in
+  // white space, which the runner's decoding and trimming would not keep.
+  const RunResult climb = run_git(repo, {"rev-parse", "--show-cdup"});
+  if (!climb.ok || climb.text.empty()) return repo;
+  return repo + "/" + climb.text;
+}
+
 }  // namespace
 
 GitStatus git_status(const std::string& repo) {
@@ -42,21 +52,24 @@ GitStatus git_status(const std::string& repo) {
 
 FileDiff git_diff_file(const shell::FsScope& scope, const std::string& repo, const std::string& path) {
   FileDiff diff{path, {}, {}};
+  // From the top, so that a path git takes from the current folder ("./x") names the same file on
+  // both sides.
+  const std::string top = workTreeTop(repo);
   const std::string object = "HEAD:" + path;
   // For a folder, git show would print a tree listing instead of a file's text.
-  if (const RunResult type = run_git(repo, {"cat-file", "-t", object}); type.ok && type.text == "blob") {
-    if (const RunResult head = run_git_raw(repo, {"show", object}); head.ok) diff.head = head.text;
+  if (const RunResult type = run_git(top, {"cat-file", "-t", object}); type.ok && type.text == "blob") {
+    if (const RunResult head = run_git_raw(top, {"show", object}); head.ok) diff.head = head.text;
   }
-  diff.working = readWorkingFile(scope, repo, path);
+  diff.working = readWorkingFile(scope, top, path);
   return diff;
 }
 
 GitResult git_stage(const std::string& repo, const std::string& path) {
-  return resultOf(run_git(repo, {kLiteralPaths, "add", "--", path}));
+  return resultOf(run_git(workTreeTop(repo), {kLiteralPaths, "add", "--", path}));
 }
 
 GitResult git_unstage(const std::string& repo, const std::string& path) {
-  return resultOf(run_git(repo, {kLiteralPaths, "reset", "HEAD", "--", path}));
+  return resultOf(run_git(workTreeTop(repo), {kLiteralPaths, "reset", "HEAD", "--", path}));
 }
 
 GitResult git_commit(const std::string& repo, const std::string& message) {

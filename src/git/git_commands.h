@@ -6,7 +6,8 @@
 #include "shell/core/fs_scope.h"
 
 // The six git commands. Each runs git in `repo` and waits for it, so they run
-// on the command worker.
+// on the command worker. A `path` is taken from the top of the work tree
+// around `repo`, as git's status reports it, from whichever folder inside.
 namespace tovren::git {
 
 // Throws std::runtime_error with the error text when the status run fails;

@@ -114,23 +114,30 @@ TEST_F(RealGit, Commit) {
   EXPECT_EQ(git({repo, {"log", "-1", "--format=%B"}}), "-m looks like an option\n\nbody\n\n");
 }
 
-TEST_F(RealGit, StageAndUnstageTakePathsLiterally) {
+TEST_F(RealGit, StageAndUnstageTakePathsLiterallyFromTheTop) {
   const std::string repo = committed();
   for (const char* name : {"*.txt", "-n.txt", "c.txt", ":(glob)x"}) write(repo + "/" + name, "x\n");
-  EXPECT_EQ(serialize_git_result(git_stage(repo, "*.txt")).dump(), R"({"ok":true})");
-  EXPECT_EQ(staged(repo), "*.txt\n");
-  EXPECT_TRUE(git_stage(repo, "-n.txt").ok);
-  EXPECT_TRUE(git_stage(repo, ":(glob)x").ok);
-  EXPECT_EQ(staged(repo), "*.txt\n-n.txt\n:(glob)x\n");
+  // Run from a folder inside as well, which holds a file of a top path's name.
+  write(repo + "/sub/c.txt", "x\n");
+  for (const std::string& folder : {repo, repo + "/sub"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(serialize_git_result(git_stage(folder, "*.txt")).dump(), R"({"ok":true})");
+    EXPECT_EQ(staged(repo), "*.txt\n");
+    EXPECT_TRUE(git_stage(folder, "-n.txt").ok);
+    EXPECT_TRUE(git_stage(folder, ":(glob)x").ok);
+    EXPECT_EQ(staged(repo), "*.txt\n-n.txt\n:(glob)x\n");
 
-  EXPECT_TRUE(git_stage(repo, "c.txt").ok);
-  EXPECT_TRUE(git_unstage(repo, "*.txt").ok);
-  EXPECT_TRUE(git_unstage(repo, "-n.txt").ok);
-  EXPECT_EQ(staged(repo), ":(glob)x\nc.txt\n");
+    EXPECT_TRUE(git_stage(folder, "c.txt").ok);
+    EXPECT_TRUE(git_unstage(folder, "*.txt").ok);
+    EXPECT_TRUE(git_unstage(folder, "-n.txt").ok);
+    EXPECT_EQ(staged(repo), ":(glob)x\nc.txt\n");
 
-  const GitResult missing = git_stage(repo, "nope.txt");
-  EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.error, "fatal: pathspec 'nope.txt' did not match any files");
+    const GitResult missing = git_stage(folder, "b.txt");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "fatal: pathspec 'b.txt' did not match any files");
+    git({repo, {"reset", "-q"}});
+  }
+  EXPECT_EQ(git_stage(repo + "/.git", "a.txt").error, "fatal: this operation must be run in a work tree");
 }
 
 TEST_F(RealGit, DiffOfOneFile) {
@@ -184,6 +191,54 @@ TEST_F(RealGit, DiffReadsOnlyWithinTheScope) {
   const tovren::shell::FsScope elsewhere = tovren::testing::homeScope(TempFolder().at(""));
   EXPECT_EQ(git_diff_file(elsewhere, repo, "a.txt").working, "");
   EXPECT_EQ(git_diff_file(elsewhere, repo, "a.txt").head, "one\ntwo\n");
+}
+
+TEST_F(RealGit, DiffFromAFolderInsideTakesPathsFromTheTop) {
+  const std::string repo = committed();
+  TempFolder outside;
+  write(outside.at("secret.txt"), "secret\n");
+  write(git_.home() + "/beside.txt", "beside\n");
+  std::filesystem::create_symlink(outside.at("secret.txt"), repo + "/out-link");
+  git({repo, {"add", "out-link"}});
+  git({repo, {"commit", "-q", "-m", "link"}});
+  const std::string opened = repo + "/sub";
+  write(repo + "/a.txt", "one\nzwei\n");
+  write(opened + "/b.txt", "b, edited\n");
+  // A file under the opened folder with the name of one at the top, which is not that file.
+  write(opened + "/a.txt", "decoy\n");
+  std::filesystem::create_symlink("../a.txt", opened + "/up-link");
+
+  using tovren::shell::FsScope;
+  const FsScope home = tovren::testing::homeScope(git_.home());
+  const FsScope picked({{opened}, {opened + "/**"}}, git_.home());
+  struct Case {
+    const char* what;
+    const FsScope& scope;
+    std::string path, head, working;
+  };
+  const std::vector<Case> cases = {
+      {"in the opened folder", home, "sub/b.txt", "b\n", "b, edited\n"},
+      {"beside it", home, "a.txt", "one\ntwo\n", "one\nzwei\n"},
+      {"from the current folder", home, "./a.txt", "one\ntwo\n", "one\nzwei\n"},
+      {"a link out of the opened folder", home, "sub/up-link", "", "one\nzwei\n"},
+      {"climbing out of the top", home, "../beside.txt", "", ""},
+      {"climbing out of the top, not of the opened folder", home, "../a.txt", "", ""},
+      {"climbing out and back", home, "sub/../a.txt", "", ""},
+      {"a link out of the work tree", home, "out-link", outside.at("secret.txt"), ""},
+      {"in the opened folder, all the scope admits", picked, "sub/b.txt", "b\n", "b, edited\n"},
+      {"beside it, outside the scope", picked, "a.txt", "one\ntwo\n", ""},
+      {"a link out of the scope", picked, "sub/up-link", "", ""},
+  };
+  for (const Case& c : cases) {
+    const FileDiff diff = git_diff_file(c.scope, opened, c.path);
+    EXPECT_EQ(diff.head, c.head) << c.what;
+    EXPECT_EQ(diff.working, c.working) << c.what;
+  }
+
+  // Outside any work tree the path is taken from the folder itself.
+  std::filesystem::create_directory(git_.home() + "/plain");
+  write(git_.home() + "/plain/x.txt", "x\n");
+  EXPECT_EQ(git_diff_file(home, git_.home() + "/plain", "x.txt").working, "x\n");
 }
 
 }  // namespace

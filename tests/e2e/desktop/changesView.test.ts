@@ -1,6 +1,7 @@
 // The Changes view of the real host on a real repository: the changed files with git's statuses
 // and counts, the rows of added and deleted files, hunk navigation over lines that wrap, and commit
-// and push from the commit box, with a push the remote rejects and a commit with nothing staged.
+// and push from the commit box, with a push the remote rejects and a commit with nothing staged;
+// and the same view of a folder inside a repository.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -53,6 +54,32 @@ function repositoryFixture() {
   return { root, repo, remote, answers, git, remove: () => rmSync(root, { recursive: true, force: true }) };
 }
 
+/**
+ * A repository in the host's home whose folder src is the one opened, with a changed file in src
+ * and one at the top, whose name a file under src has too.
+ */
+function subfolderFixture() {
+  const home = mkdtempSync(join(tmpdir(), 'tovren-subfolder-'));
+  const repo = join(home, 'work-repo');
+  const git = (...args: string[]) =>
+    execFileSync('git', args, { cwd: repo, env: { ...process.env, ...gitEnv, HOME: home }, stdio: 'pipe' });
+  mkdirSync(join(repo, 'src'), { recursive: true });
+  git('init', '-q', '-b', 'main');
+  git('config', 'user.name', 'Test User');
+  git('config', 'user.email', 'test@example.com');
+  writeFileSync(join(repo, 'README.md'), '# Work\n');
+  writeFileSync(join(repo, 'src', 'README.md'), 'the folder\'s own\n');
+  writeFileSync(join(repo, 'src', 'app.txt'), 'alpha\nbeta\ngamma\n');
+  git('add', '.');
+  git('commit', '-q', '-m', 'First');
+  writeFileSync(join(repo, 'README.md'), '# Work\nMore.\n');
+  writeFileSync(join(repo, 'src', 'app.txt'), 'alpha\nbeta, edited\ngamma\n');
+
+  const answers = join(home, 'answers.json');
+  writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: join(repo, 'src') }]));
+  return { home, answers, remove: () => rmSync(home, { recursive: true, force: true }) };
+}
+
 interface ListedRow {
   label: string;
   title: string;
@@ -101,6 +128,16 @@ async function selectFile(session: Session, label: string) {
   await session.waitFor(`return document.querySelector('.tv-diff-file')?.textContent === ${JSON.stringify(label)}`, `${label} selected`);
 }
 
+async function openFolderAndChanges(session: Session, rows: number) {
+  await session.click(await session.find('.tv-palette-button'));
+  await session.waitFor('return document.activeElement?.classList.contains("tv-palette-input")', 'the palette input');
+  await session.type('Open Folder');
+  await session.pressKeys(Keys.Enter);
+  await session.waitFor('return document.querySelector(".tv-status .tv-branch")?.textContent === "⎇main"', 'the repository status');
+  await session.click(await session.find('.tv-rail-item[aria-label="scm"]'));
+  await session.waitFor(`return document.querySelectorAll(".tv-change-row").length === ${rows}`, `${rows} changed files`);
+}
+
 async function commitWith(session: Session, message: string) {
   const before = await text(session, '.tv-commit-result');
   await session.click(await session.find('.tv-commit-message'));
@@ -122,13 +159,7 @@ describe('the Changes view on a real repository', () => {
 
   it('lists every changed file with its status, staged mark and git counts', async () => {
     const { session } = host();
-    await session.click(await session.find('.tv-palette-button'));
-    await session.waitFor('return document.activeElement?.classList.contains("tv-palette-input")', 'the palette input');
-    await session.type('Open Folder');
-    await session.pressKeys(Keys.Enter);
-    await session.waitFor('return document.querySelector(".tv-status .tv-branch")?.textContent === "⎇main"', 'the repository status');
-    await session.click(await session.find('.tv-rail-item[aria-label="scm"]'));
-    await session.waitFor('return document.querySelectorAll(".tv-change-row").length === 6', 'six changed files');
+    await openFolderAndChanges(session, 6);
 
     expect(await text(session, '.tv-changes-title h2')).toBe('SOURCE CONTROL');
     expect(await text(session, '.tv-changes-branch')).toBe('⎇ main');
@@ -250,5 +281,39 @@ describe('the Changes view on a real repository', () => {
     expect(await session.execute('return document.querySelector(".tv-commit-message").value')).toBe('');
     expect(fixture.git(fixture.repo, 'log', '-1', '--format=%s')).toBe('Better words');
     await session.waitFor('return document.querySelector(".tv-changes-branch")?.textContent === "⎇ main ↑1"', 'one commit ahead');
+  });
+});
+
+describe('the Changes view of a folder inside a repository', () => {
+  const fixture = subfolderFixture();
+  // Registered first, so that it runs after the host has stopped.
+  afterAll(fixture.remove);
+  const host = useHost({ home: fixture.home, env: { ...gitEnv, TOVREN_TEST_DIALOG_ANSWERS: fixture.answers } });
+
+  it('shows each changed file against HEAD, in the folder and beside it, with the changed line on both sides', async () => {
+    const { session } = host();
+    await openFolderAndChanges(session, 2);
+    expect((await listedRows(session)).map(({ title, status, counts }) => ({ title, status, counts }))).toEqual([
+      { title: 'README.md', status: 'M', counts: '+1' },
+      { title: 'src/app.txt', status: 'M', counts: '+1 −1' },
+    ]);
+
+    await selectFile(session, 'app.txt');
+    await session.waitFor(shows('alpha'), 'the diff of app.txt');
+    expect(await diffRows(session)).toEqual([
+      [{ no: '1', sign: '', text: 'alpha' }, { no: '1', sign: '', text: 'alpha' }],
+      [{ no: '2', sign: '−', text: 'beta' }, { no: '2', sign: '+', text: 'beta, edited' }],
+      [{ no: '3', sign: '', text: 'gamma' }, { no: '3', sign: '', text: 'gamma' }],
+      [{ no: '4', sign: '', text: '' }, { no: '4', sign: '', text: '' }],
+    ]);
+
+    // The file at the top, not the one of its name in the opened folder.
+    await selectFile(session, 'README.md');
+    await session.waitFor(shows('# Work'), 'the diff of README.md');
+    expect(await diffRows(session)).toEqual([
+      [{ no: '1', sign: '', text: '# Work' }, { no: '1', sign: '', text: '# Work' }],
+      [null, { no: '2', sign: '+', text: 'More.' }],
+      [{ no: '2', sign: '', text: '' }, { no: '3', sign: '', text: '' }],
+    ]);
   });
 });
