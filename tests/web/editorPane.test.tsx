@@ -11,6 +11,7 @@ const pickers = vi.hoisted(() => ({
   openFile: vi.fn<() => Promise<FileRecord | null>>(),
   saveFile: vi.fn<(record: FileRecord, text: string) => Promise<FileRecord>>(),
   saveFileAs: vi.fn<(name: string, text: string) => Promise<FileRecord | null>>(),
+  readOnDisk: vi.fn<(record: FileRecord) => Promise<string | null>>(),
 }));
 vi.mock('../../web/shell/webFileBackend', () => ({ web: pickers }));
 
@@ -81,6 +82,8 @@ beforeEach(async () => {
   localStorage.clear();
   cloud.answer = () => Promise.resolve(null);
   for (const mock of Object.values(pickers)) mock.mockReset();
+  // Unless a test says otherwise, no other program touches the disk: it holds what was written last.
+  pickers.readOnDisk.mockImplementation(async (record) => pickers.saveFile.mock.calls.filter(([written]) => written.handle === record.handle).at(-1)?.[1] ?? null);
   await mountPane();
 });
 
@@ -446,14 +449,13 @@ describe('explicit save', () => {
     pickers.saveFile.mockImplementation((record, content) => new Promise((resolve) => answers.push(() => resolve({ ...record, content }))));
     await pickStep({ key: 's', ctrlKey: true });
     await typeAtEnd('a--;\n');
-    // The typing pause's save is written first, then the explicit save: both are answered.
-    for (let write = 0; write < 2; write += 1) {
-      await step(async () => {
-        answers[write]();
-        await answerTurns();
-      });
-    }
-    expect(pickers.saveFile.mock.calls.map(([, content]) => content)).toEqual(['let a = 1;\na++;\n', 'let a = 1;\na++;\n']);
+    // The typing pause's save is written first; the explicit save then finds its text on disk
+    // and writes nothing.
+    await step(async () => {
+      answers[0]();
+      await answerTurns();
+    });
+    expect(pickers.saveFile.mock.calls.map(([, content]) => content)).toEqual(['let a = 1;\na++;\n']);
     expect(tabs()[1].dot).toBe(true);
     // A quick switch right after still keeps what was typed.
     await clickTab('predict.ts');
@@ -502,6 +504,8 @@ describe('explicit save', () => {
       answers[0]();
       await answerTurns();
     });
+    // Typed since the typing pause's save: the explicit save has a text of its own to write.
+    await typeAtEnd('b++;\n');
     await pickStep({ key: 's', ctrlKey: true });
     expect(answers).toHaveLength(2);
     await step(change);
@@ -710,10 +714,11 @@ describe('local history of the edited file', () => {
     await typeAtEnd('a++;\n');
     await wait(600);
     expect(store.getBuffer('/home/u/a.ts')).toBe('let a = 1;\na++;\n');
-    // The debounced save has written through the handle already; the explicit save writes again.
+    // The debounced save has written through the handle already; the explicit save finds its
+    // text on disk and writes nothing.
     expect(pickers.saveFile).toHaveBeenCalledTimes(1);
     await pickStep({ key: 's', ctrlKey: true });
-    expect(pickers.saveFile).toHaveBeenCalledTimes(2);
+    expect(pickers.saveFile).toHaveBeenCalledTimes(1);
     expect(tabs()[1].dot).toBe(false);
     expect(JSON.parse(localStorage.getItem('tovren.hist:/home/u/a.ts')!).map((s: { content: string }) => s.content)).toEqual([
       'let a = 1;\na++;\n',

@@ -10,6 +10,7 @@ const backend = vi.hoisted(() => ({
   deleteEntry: vi.fn<FileBackend['deleteEntry']>(),
   saveFile: vi.fn<FileBackend['saveFile']>(),
   listedHandle: vi.fn<FileBackend['listedHandle']>(),
+  readOnDisk: vi.fn<FileBackend['readOnDisk']>(),
 }));
 vi.mock('../../web/shell/webFileBackend', () => ({ web: backend }));
 
@@ -22,6 +23,7 @@ let questions: string[];
 beforeEach(async () => {
   for (const mock of Object.values(backend)) mock.mockReset();
   backend.deleteEntry.mockResolvedValue(true);
+  backend.readOnDisk.mockResolvedValue(null);
   answers = [];
   questions = [];
   window.confirm = ((question: string) => {
@@ -159,6 +161,8 @@ describe('deleting', () => {
     await step(() => store.openFileRecord(disk('proj/a.ts')));
     persistFile('proj/a.ts', 'typed');
     persistFile('proj/a.ts', 'typed again');
+    // The write goes once its file is read.
+    await vi.waitFor(() => expect(backend.saveFile).toHaveBeenCalledTimes(1));
     answers = [true];
     await press('Delete', row('proj/a.ts')!);
     expect(backend.deleteEntry).not.toHaveBeenCalled();

@@ -55,6 +55,8 @@ vi.mock('../../web/shell/files', async (original) => ({
       reads.push(() => resolve({ name: path.slice(path.lastIndexOf('/') + 1), path, content: `${handle} on disk`, handle }));
     }),
   listedHandle: (path: string) => listed.get(path),
+  // No other program touches this disk: a file holds what landed there last.
+  readOnDisk: async (record: FileRecord) => landed.filter(([file]) => file === String(record.handle)).at(-1)?.[1] ?? null,
   deleteEntry: (record: FileRecord) =>
     new Promise<boolean>((resolve) => disk.push({ file: String(record.handle), text: 'removed', answer: () => resolve(true) })),
 }));
@@ -80,6 +82,8 @@ function holdRequests(matches: (request: Request) => boolean) {
   return held;
 }
 
+/** Waits until `count` writes have reached the disk: each reads its file first. */
+const written = (count: number) => vi.waitFor(() => expect(disk).toHaveLength(count));
 const puts = () => service.requests.filter((r) => r.method === 'PUT' && r.path === '/api/files');
 const putTexts = () => puts().map((r) => JSON.parse(r.body).content);
 const turn = () => new Promise((resolve) => setImmediate(resolve));
@@ -256,6 +260,7 @@ describe('disk writes', () => {
     holdRequests((r) => r.method === 'PUT');
     store.openFileRecord(record);
     for (const text of ['1', '2', '3']) pipeline.persistFile(record.path, text);
+    await written(1);
     expect(disk.map((w) => w.text)).toEqual(['1']);
     disk[0].answer(false);
     await vi.waitFor(() => expect(disk.map((w) => w.text)).toEqual(['1', '3']));
@@ -266,6 +271,7 @@ describe('disk writes', () => {
   it('store their answer only while the path still holds the record written through', async () => {
     store.openFileRecord(record);
     pipeline.persistFile(record.path, '1');
+    await written(1);
     const newer = { ...record, content: 'saved elsewhere' };
     store.storeFileRecord(newer);
     disk[0].answer();
@@ -278,6 +284,7 @@ describe('disk writes', () => {
     store.openFileRecord(record);
     pipeline.persistFile(record.path, '1');
     pipeline.persistFile(record.path, '2');
+    await written(1);
     store.renamePath(record.path, '/w/b.ts');
     disk[0].answer();
     await new Promise((resolve) => setImmediate(resolve));
@@ -305,8 +312,10 @@ describe('a rename from the explorer', () => {
         disk[0].answer();
         await vi.waitFor(() => expect(store.getFileRecord(record.path)?.content).toBe('1'));
         pipeline.persistFile(record.path, '2');
+        await written(2);
       },
-      writes: [['/w/a.ts', '1'], ['/w/a.ts', '2'], ['/w/a.ts', '2']],
+      // Saved again under the new name, the text is on disk already.
+      writes: [['/w/a.ts', '1'], ['/w/a.ts', '2']],
       saved: '2',
     },
     {
@@ -326,6 +335,7 @@ describe('a rename from the explorer', () => {
     store.openFileRecord(record);
     pipeline.persistFile(record.path, '1');
     await vi.waitFor(() => expect(held.length).toBe(1));
+    await written(1);
     await before(held);
     const started = disk.length;
 
@@ -386,6 +396,7 @@ describe('a save waiting for a name that its file gives up', () => {
         open('/w/y.ts', 'file Y', 'y0');
         pipeline.persistFile('/w/a.ts', 'x1');
         pipeline.persistFile('/w/a.ts', 'x2');
+        await written(1);
         const deleting = confirmDeletePath('/w/a.ts');
         await vi.waitFor(() => expect(disk.map((w) => w.text)).toContain('removed'));
         // The write under way answers before the removal does.
@@ -418,6 +429,7 @@ describe('a save waiting for a name that its file gives up', () => {
         open(SAVED_AS.path, 'file X');
         pipeline.persistFile(SAVED_AS.path, 'x1');
         pipeline.persistFile(SAVED_AS.path, 'x2');
+        await written(1);
         renameOpenFile(SAVED_AS.path, '/w/t.ts');
         const untitled = store.newUntitledFile().path;
         pipeline.persistFile(untitled, 'u1');
@@ -425,7 +437,8 @@ describe('a save waiting for a name that its file gives up', () => {
         await saveActiveFile(true);
         expect(store.activePath.value).toBe(SAVED_AS.path);
       },
-      disk: [['file X', 'x1'], ['file S', 'u2'], ['file S', 'u2'], ['file X', 'x2']],
+      // The untitled file's save under its new name finds its text on disk already.
+      disk: [['file X', 'x1'], ['file S', 'u2'], ['file X', 'x2']],
       cloud: [['/w/s.ts', 'x1'], ['/w/t.ts', 'x2'], ['untitled:1', 'u1'], ['/w/s.ts', 'u2']],
     },
   ])('$what: each file gets only its own text, on disk and in the cloud', async ({ act, disk: writes, cloud: saves }) => {
@@ -458,6 +471,7 @@ describe('a Save As onto a name another open file holds', () => {
     store.openFileRecord({ name: 's.ts', path: SAVED_AS.path, content: 'g0', handle: 'file G' });
     pipeline.persistFile(SAVED_AS.path, 'g1');
     pipeline.persistFile(SAVED_AS.path, 'g2');
+    await written(1);
     open();
     const saved = store.activePath.value;
     await saveActiveFile(true);

@@ -305,10 +305,11 @@ describe('sample files', () => {
 });
 
 describe('file records and folder entries', () => {
-  it('keeps only records that carry a handle', () => {
+  // A text read from disk is known by its record, with a handle or without (read through a file input).
+  it('keeps the record of every file read from disk', () => {
     store.openFileRecord(record('picked.ts'));
     store.openFileRecord(record('/home/me/a.ts', '/home/me/a.ts'));
-    expect([...store.fileRecords.value.keys()]).toEqual(['/home/me/a.ts']);
+    expect([...store.fileRecords.value.keys()]).toEqual(['picked.ts', '/home/me/a.ts']);
     expect(tabPaths()).toEqual(['src/predict.ts', 'picked.ts', '/home/me/a.ts']);
   });
 

@@ -2,11 +2,13 @@
 // cache, the last-save time and the version history on this device, then the cloud copy, the
 // file on disk and the automatic push.
 import { cloudLanguageOf, demoContent } from '../shell/demo';
+import { noteWriteStarted } from '../shell/diskTexts';
 import { saveFile, type FileRecord } from '../shell/files';
-import { getBuffer, getFileRecord, recordOfHolder, recordWhileHeld, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
+import { getBuffer, getFileRecord, isFileHeld, recordOfHolder, recordWhileHeld, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 import { scheduleAutoPush } from './autoPush';
 import { cloudSaveWaiting, queueCloudSave } from './cloudFiles';
+import { checkDisk, closeStarts, type DiskVerdict } from './outsideChanges';
 import { createWriteQueue } from './writeQueue';
 
 /** The text of a path: its buffer (an empty one counts), else its cached copy, else its sample text, else empty. */
@@ -26,22 +28,53 @@ export function storeSavedText(path: string, text: string): void {
 /** Disk writes, one queue per file written: the handle of its record, which a rename keeps. */
 const diskWrites = createWriteQueue<unknown>();
 
+/** The disk checks of the writes under way: a close answers once they are done. */
+const checks = new Set<Promise<unknown>>();
+
+/** Per file, by handle, the write that failed last, to be made again; one that lands since clears it. */
+const failedWrites = new Map<unknown, () => void>();
+
 /**
  * Writes through the record that `target` answers at the write's turn: a write waiting behind a
  * rename or a close finds none and is dropped; one of a file that another file took the path from
- * still goes to that file. The answered record replaces the old one only while the path still
- * holds that old one. Answers it, or null when the write failed: the next save writes again.
+ * still goes to that file. The file is read first (`checkDisk`): a change another program made is
+ * not written over unasked, and when it is kept, the writes waiting behind are dropped too. The
+ * answered record replaces the old one only while the path still holds that old one. Answers it,
+ * or null when nothing was written: the next save writes again.
  */
 function writeToDisk(path: string, text: string, target: () => FileRecord | undefined): Promise<FileRecord | null> | null {
   const record = target();
   if (record?.handle == null) return null;
-  return saveFile(record, text).then(
-    (saved) => {
-      if (getFileRecord(path) === record) storeFileRecord(saved);
-      return saved;
-    },
-    () => null,
-  );
+  const { handle } = record;
+  const keepAnswer = (saved: FileRecord) => {
+    failedWrites.delete(handle);
+    if (getFileRecord(path) === record) storeFileRecord(saved);
+    return saved;
+  };
+  const checked = checkDisk(path, text, record).catch((): DiskVerdict => 'keep');
+  checks.add(checked);
+  void checked.then(() => checks.delete(checked));
+  return checked.then((verdict) => {
+    if (verdict === 'keep') {
+      diskWrites.dropWaiting(handle);
+      return null;
+    }
+    if (verdict === 'same') return keepAnswer({ ...record, content: text });
+    // Closed or deleted while its file was read, it must not come back; renamed, it is the same file.
+    if (target() === undefined && !isFileHeld(handle)) return null;
+    const landed = noteWriteStarted(handle, text);
+    return saveFile(record, text).then(
+      (saved) => {
+        landed(true);
+        return keepAnswer(saved);
+      },
+      () => {
+        landed(false);
+        failedWrites.set(handle, () => void queueDiskWrite(path, text, target));
+        return null;
+      },
+    );
+  });
 }
 
 /**
@@ -74,9 +107,25 @@ export function writeAtOnce<T>(path: string, write: () => Promise<T>): Promise<T
   return diskWrites.startNow(getFileRecord(path)?.handle ?? path, write);
 }
 
-/** Starts every disk write waiting its turn now, beside those under way: for a page about to go. */
-export function startWaitingDiskWrites(): void {
+/**
+ * The page is closing: every disk write waiting its turn starts now, beside those under way, and
+ * nothing is asked any more. Answers once each has read the disk and gone to the back-end, or was
+ * dropped.
+ */
+export async function startClosingDiskWrites(): Promise<void> {
+  closeStarts();
   diskWrites.startWaiting();
+  while (checks.size > 0) await Promise.all([...checks]);
+}
+
+/** Whether a text of a file with a handle has not reached the disk yet: a write under way or waiting, or one that failed. */
+export function diskWritesOutstanding(): boolean {
+  return diskWrites.isBusy() || failedWrites.size > 0;
+}
+
+/** Makes every failed disk write again, in its file's turn. */
+export function retryFailedDiskWrites(): void {
+  for (const retry of failedWrites.values()) retry();
 }
 
 /** Answers once every disk write queued so far has been answered or dropped. */

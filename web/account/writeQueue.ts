@@ -33,10 +33,12 @@ export interface WriteQueue<K> {
   startNow<T>(target: K, write: () => Promise<T>): Promise<T>;
   /** Starts every waiting write now, beside the ones under way: for a page that will run no more code. */
   startWaiting(): void;
+  /** Drops the write of the target waiting for its turn, if there is one. */
+  dropWaiting(target: K): void;
   /** Whether a write of the target waits for its turn. */
   isWaiting(target: K): boolean;
-  /** Whether a write of the target is under way or waits for its turn. */
-  isBusy(target: K): boolean;
+  /** Whether a write of the target is under way or waits for its turn; of any target when none is named. */
+  isBusy(target?: K): boolean;
   /** Answers once the writes of the target under way now have been answered. */
   answered(target: K): Promise<void>;
   /** Answers once every write queued before the call has been answered or dropped. */
@@ -127,11 +129,18 @@ export function createWriteQueue<K>(): WriteQueue<K> {
         startJob(target, waiting);
       }
     },
+    dropWaiting(target) {
+      const lane = lanes.get(target);
+      if (!lane?.waiting) return;
+      lane.waiting.ran(false);
+      lane.waiting.done();
+      lane.waiting = null;
+    },
     isWaiting(target) {
       return lanes.get(target)?.waiting != null;
     },
     isBusy(target) {
-      return lanes.has(target);
+      return target === undefined ? lanes.size > 0 : lanes.has(target);
     },
     answered(target) {
       return lanes.get(target)?.underWay ?? Promise.resolve();

@@ -5,59 +5,68 @@ import { isReadOnlySessionFile } from '../account/collabSession';
 import { saveFileAs, type FileRecord } from '../shell/files';
 import { displayName } from '../shell/paths';
 import { moveToSavedFile } from '../shell/renameFile';
+import { noteDiskText } from '../shell/diskTexts';
 import {
   activePath,
-  checkHolder,
   currentEditor,
-  fileAtPath,
+  dirtyPaths,
   getBuffer,
   getFileRecord,
   isPathTaken,
   storeFileRecord,
   whileHeld,
-  type HolderCheck,
+  withFileAt,
+  type FileAt,
 } from '../shell/store';
 import { keepSnapshot } from '../vcs/localStore';
 import { markClean } from './dirtyMarks';
+import { showTextOnDisk } from './shownEditor';
 import { flushEditorSave } from './useFileEditor';
 
 const UNTITLED_NAME = /^untitled-\d+$/;
 
 /**
- * Keeps the record that a save through a picker answered. An untitled file, which had no place,
- * moves to the saved file; any other keeps its path, and what becomes of the saved file's path
- * follows which file that path means:
- * - the file the workspace holds there (the file itself, or another tab's): its record and handle
- *   stay, and another tab's file takes the text into its buffer, its old text kept as a version;
- * - another file: its record takes the writes made from now on under the file's own path, or
- *   under a path no file answers to; under another file's path it would take that file's saves.
- * `rewrite` says whether the picked file's writes made before may still land after the text.
+ * Keeps the record that a save through a picker answered, by which file the saved file is:
+ * - the same file open or known in the workspace (the file itself, or another tab's): its record
+ *   and handle stay, and it takes the text; another tab's file shows it unless typed in since,
+ *   its old text kept as a version;
+ * - another file: an untitled file, which had no place, moves to it; for any other file its record
+ *   takes the writes made from now on under the file's own path, or under a path no file answers
+ *   to; under another file's path it would take that file's saves.
+ * `rewrite` says whether the saved file's writes made before may still land after the text.
  * Answers the path the text is under now.
  */
-function keepPickedRecord(
-  path: string,
-  record: FileRecord | undefined,
-  saved: FileRecord,
-  check: HolderCheck,
-  text: string,
-  rewrite: boolean,
-): string {
-  const untitled = record?.handle == null && UNTITLED_NAME.test(displayName(path));
-  if (untitled && saved.handle != null && moveToSavedFile(path, saved)) return saved.path;
-  if (fileAtPath(saved.path, saved.handle, check) === 'other') {
+function keepPickedRecord(path: string, record: FileRecord | undefined, saved: FileRecord, at: FileAt, text: string, rewrite: boolean): string {
+  if (at.file === 'other') {
+    const untitled = record?.handle == null && UNTITLED_NAME.test(displayName(path));
+    if (untitled && saved.handle != null && moveToSavedFile(path, saved)) return saved.path;
     if (saved.path === path || !isPathTaken(saved.path)) storeFileRecord(saved);
     return path;
   }
-  const held = getFileRecord(saved.path) as FileRecord;
+  const held = getFileRecord(at.path) as FileRecord;
   storeFileRecord({ ...held, content: text });
-  if (saved.path !== path && getBuffer(saved.path) !== null) {
-    keepSnapshot(saved.path, contentOf(saved.path));
-    storeSavedText(saved.path, text);
-  }
+  noteDiskText(held.handle, text);
+  if (at.path !== path && getBuffer(at.path) !== null) takeTextWritten(at.path, text);
   // Its write under way may land after the picker's, through another handle, and one waiting
   // would: the text is written again in their turn, in the waiting one's place.
-  if (rewrite) void writeInTurn(saved.path, text);
+  if (rewrite) void writeInTurn(at.path, text);
   return path;
+}
+
+/**
+ * Another tab's file took `text` through a Save As: its old text is kept as a version, and its
+ * editor, where shown, takes the text unless typed in since; then the typing, which is newer,
+ * stays, and the text written is kept as a version instead.
+ */
+function takeTextWritten(path: string, text: string): void {
+  const dirty = dirtyPaths.peek().has(path);
+  keepSnapshot(path, contentOf(path));
+  if (!showTextOnDisk(path, text)) {
+    keepSnapshot(path, text);
+    return;
+  }
+  storeSavedText(path, text);
+  if (!dirty) markClean(path);
 }
 
 /**
@@ -88,21 +97,31 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
     } catch {
       return;
     }
+    // The picked file holds the text now, whichever file of the workspace it turns out to be.
+    if (saved) noteDiskText(saved.handle, text);
   }
   if (!saved || !held()) return;
-  const check = throughHandle ? null : await checkHolder(saved.path, saved.handle);
-  if (!held()) return;
+  const written = saved;
   // Text typed while the write was under way is newer than what was written: it keeps the mark,
   // and its buffer is left to the pending debounced save.
-  const now = currentEditor.peek();
-  const typedSince = (now && now === editor ? now.state.doc.toString() : contentOf(path)) !== text;
-  // A write through the handle has stored its answer itself. Of the file itself picked again,
-  // newer text typed since is written after the picker's anyway.
-  const rewrite = saved.path === path ? behind && !typedSince : diskWriteBusy(saved.path);
-  const savedPath = check ? keepPickedRecord(path, record, saved, check, text, rewrite) : path;
-  if (typedSince) return;
-  storeSavedText(savedPath, text);
-  markClean(savedPath);
+  const typedSince = () => {
+    const now = currentEditor.peek();
+    return (now && now === editor ? now.state.doc.toString() : contentOf(path)) !== text;
+  };
+  const finish = (typed: boolean, savedPath: string) => {
+    if (typed) return;
+    storeSavedText(savedPath, text);
+    markClean(savedPath);
+  };
+  // A write through the handle has stored its answer itself.
+  if (throughHandle) return finish(typedSince(), path);
+  await withFileAt(written.path, written.handle, (at) => {
+    if (!held()) return;
+    const typed = typedSince();
+    // Of the file itself picked again, newer text typed since is written after the picker's anyway.
+    const rewrite = at.file !== 'other' && (at.path === path ? behind && !typed : diskWriteBusy(at.path));
+    finish(typed, keepPickedRecord(path, record, written, at, text, rewrite));
+  });
 }
 
 /**

@@ -13,6 +13,8 @@ export interface DebouncedSave {
   flush(): Promise<void>;
   /** Drops a pending save, for a caller that saves the text itself; answers whether there was one. */
   take(): boolean;
+  /** Whether a save waits for the pause to end. */
+  pending(): boolean;
 }
 
 export function debouncedSave(save: () => void | Promise<void>): DebouncedSave {
@@ -44,6 +46,9 @@ export function debouncedSave(save: () => void | Promise<void>): DebouncedSave {
       clearTimeout(timer);
       timer = undefined;
       return pending;
+    },
+    pending() {
+      return timer !== undefined;
     },
   };
 }

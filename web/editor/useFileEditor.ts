@@ -5,7 +5,7 @@ import type { EditorView } from '@codemirror/view';
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
 import { fetchCloudFile, markPageLeaving, sendWaitingCloudSaves } from '../account/cloudFiles';
-import { contentOf, saveForHolder } from '../account/savePipeline';
+import { contentOf, diskWritesOutstanding, retryFailedDiskWrites, saveForHolder } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
 import { currentEditor, cursorPosition, detectedLanguage, getFileRecord, pathTenure, whileHeld } from '../shell/store';
 import { readBufferCache } from '../vcs/localStore';
@@ -14,14 +14,12 @@ import { cancelEditorTimers, createEditorForPath } from './createEditor';
 import { markDirty } from './dirtyMarks';
 import { detectLanguage } from './languages';
 import { debouncedSave, type DebouncedSave } from './saveDebounce';
+import { hideEditor, showEditor, shownEditor, type ShownEditor } from './shownEditor';
 
 const HAS_EXTENSION = /\.[A-Za-z0-9]+$/;
 
 /** The save of the mounted editor, or of the one torn down last, whose save may still be under way. */
 let latestSave: DebouncedSave | null = null;
-
-/** The mounted editor, the path it shows and its save. */
-let shown: { path: string; view: EditorView; save: DebouncedSave } | null = null;
 
 /** The selection that the next editor of a path starts with: the file moved there from an editor. */
 let carried: { path: string; selection: EditorSelection } | null = null;
@@ -33,6 +31,7 @@ let carried: { path: string; selection: EditorSelection } | null = null;
  * typing goes on where it was. Null when no editor shows the path.
  */
 export function takeEditorText(path: string, newPath: string): { text: string; savePending: boolean } | null {
+  const shown = shownEditor();
   if (shown?.path !== path) return null;
   carried = { path: newPath, selection: shown.view.state.selection };
   return { text: shown.view.state.doc.toString(), savePending: shown.save.take() };
@@ -46,9 +45,23 @@ export function flushEditorSave(): Promise<void> {
   return latestSave ? latestSave.flush() : Promise.resolve();
 }
 
+/** Whether the shown editor holds typing of a file with a handle that waits for the save pause. */
+function typingOffDisk(): boolean {
+  const shown = shownEditor();
+  return shown !== null && shown.save.pending() && getFileRecord(shown.path)?.handle != null;
+}
+
 // The hosted page may go away with a save still pending: it is sent now, in a request that
-// outlives the page. A page the browser kept and shows again saves in order as before.
+// outlives the page. A page the browser kept and shows again saves in order as before. The disk
+// cannot be written by a page that is going, so while a text has not reached it, the browser asks
+// before the page goes; a user who stays sees the writes go on.
 if (isWeb && typeof window !== 'undefined') {
+  window.addEventListener('beforeunload', (event) => {
+    if (!typingOffDisk() && !diskWritesOutstanding()) return;
+    event.preventDefault();
+    void flushEditorSave();
+    retryFailedDiskWrites();
+  });
   window.addEventListener('pagehide', () => {
     markPageLeaving(true);
     // The pending save replaces the text its file has waiting, then all that waits is sent.
@@ -104,28 +117,30 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
     if (carry && carry.ranges.every((range) => range.to <= view.state.doc.length)) {
       view.dispatch({ selection: carry, scrollIntoView: true });
     }
-    const mounted = { path, view, save };
-    shown = mounted;
+    const mounted: ShownEditor = { path, view, save, taken: text };
+    showEditor(mounted);
     currentEditor.value = view;
     setEditor(view);
     view.focus();
 
     // The cloud copy is asked for only when this device has kept no text of the file, and never
-    // for a file just read from disk: the copy of its bare name may be another file's.
-    let cloudMayApply = isWeb && readBufferCache(path) === null && getFileRecord(path)?.handle == null;
+    // for a file read from disk, with a handle or without: the copy of its bare name may be
+    // another file's.
+    let cloudMayApply = isWeb && readBufferCache(path) === null && getFileRecord(path) === undefined;
     if (cloudMayApply) {
       void fetchCloudFile(path).then((cloud) => {
         const content = cloud?.content;
         // The cloud copy counts only while the user has not typed and it says something new.
         if (!cloudMayApply || !held() || !content || content === text || view.state.doc.toString() !== text) return;
         if (isClaimedForCollab(view)) return;
+        mounted.taken = content;
         view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: content } });
       });
     }
 
     return () => {
       cloudMayApply = false;
-      if (shown === mounted) shown = null;
+      hideEditor(mounted);
       // Edits of the last moments are saved now.
       void save.flush();
       cancelEditorTimers(view);

@@ -45,6 +45,11 @@ export interface FileBackend {
   openFolder(): Promise<FolderListing | null>;
   openFolderEntry(path: string): Promise<FileRecord | null>;
   deleteEntry(record: FileRecord): Promise<boolean>;
+  /**
+   * What the file of a record with a handle holds on disk now: its text, or null when no file is
+   * there any more. Rejects when the file cannot be read as text.
+   */
+  readOnDisk(record: FileRecord): Promise<string | null>;
   capabilities(): BackendCapabilities;
   /** The handle the opened folder's listing keeps for an entry, without reading the entry. */
   listedHandle(path: string): unknown;
@@ -88,23 +93,34 @@ export async function deleteEntry(record: FileRecord): Promise<boolean> {
   return (await loadFileBackend()).deleteEntry(record);
 }
 
+export async function readOnDisk(record: FileRecord): Promise<string | null> {
+  return (await loadFileBackend()).readOnDisk(record);
+}
+
 /**
- * The handle of an entry of the opened folder as its listing has it; none where the listing keeps
- * none (in the shells an entry's path is its file) or no folder was listed yet.
+ * The handle of an entry of the opened folder as its listing has it: in the shells its path, in
+ * the browser the handle the listing found; none where no folder was listed yet.
  */
 export function listedHandle(path: string): unknown {
   return loaded?.listedHandle(path);
 }
 
+const asksBrowser = (handle: unknown) => typeof (handle as FileSystemHandle | null)?.isSameEntry === 'function';
+
 /**
- * Whether two handles are of one file. The shells' handles are paths; a browser answers a new
- * handle object for every pick of a file, which only the handle itself can tell apart. No handle
- * is the same file as anything.
+ * Whether two handles that differ may still be of one file, which only a browser can tell, and
+ * later: it answers a new handle object for every pick of a file. The shells' handles are paths,
+ * of one file only when their texts are equal.
  */
+export function mayBeSameFile(held: unknown, other: unknown): boolean {
+  return held !== other && asksBrowser(held) && asksBrowser(other);
+}
+
+/** Whether two handles are of one file. No handle is the same file as anything. */
 export async function sameFile(held: unknown, other: unknown): Promise<boolean> {
   if (held == null || other == null) return false;
   if (held === other) return true;
-  if (typeof (held as FileSystemHandle).isSameEntry !== 'function') return false;
+  if (!mayBeSameFile(held, other)) return false;
   return (held as FileSystemHandle).isSameEntry(other as FileSystemHandle).catch(() => false);
 }
 

@@ -83,8 +83,18 @@ export const nativeFileBackend: FileBackend = {
     }
   },
 
+  async readOnDisk(record) {
+    const path = record.handle as string;
+    try {
+      return await fs.readTextFile(path);
+    } catch (error) {
+      if (!(await fs.exists(path))) return null;
+      throw error;
+    }
+  },
+
   capabilities: () => ({ open: true, save: true, folder: true }),
 
-  // An entry's path is its file; its handle is that path, read with the entry.
-  listedHandle: () => undefined,
+  // An entry's path is its file's operating-system path, which is the handle it is read with.
+  listedHandle: (path) => path,
 };

@@ -6,12 +6,14 @@ import { batch } from '@preact/signals';
 import { contentOf, moveSaves } from '../account/savePipeline';
 import { takeEditorText } from '../editor/useFileEditor';
 import { openFolderEntry, type FileRecord } from './files';
+import { noteDiskText } from './diskTexts';
 import {
   canRename,
-  entryAtPath,
   getBuffer,
+  getFileRecord,
   isPathHeld,
   renameDemoFile,
+  renameListedEntry,
   renameListedFile,
   renamePath,
   samplePathOf,
@@ -19,6 +21,8 @@ import {
   storeFileRecord,
   whileHeld,
   whileListed,
+  withEntryFile,
+  withFileAt,
 } from './store';
 
 /**
@@ -62,32 +66,50 @@ export function renameOpenFile(oldPath: string, newPath: string): void {
 }
 
 /**
- * An entry of the opened folder. One that is not open is read first; one that is another file
- * than the one holding its path (a file of that name in another folder of one name) is renamed
- * alone, and the file holding the path keeps it. One deleted or renamed while it was read stays
- * as it went.
+ * An entry of the opened folder: its own file, wherever it is open, moves to the new path with the
+ * entry. One that is not open is read first; one that is another file than the one holding its
+ * path (a file of that name in another folder of one name, or a file whose workspace name another
+ * took) is renamed alone, and the file holding the path keeps it. One deleted or renamed while it
+ * was read stays as it went.
  */
 export async function renameFolderEntry(oldPath: string, newPath: string): Promise<void> {
   if (!canRename(oldPath, newPath)) return;
-  // Whether another file holds the path is known as the entry is asked about, not after its read.
-  const heldBefore = isPathHeld(oldPath);
-  const file = await entryAtPath(oldPath);
-  if (file !== 'open') {
-    const another = file === 'other' && heldBefore;
+  const read = await withEntryFile(oldPath, (at) => {
+    if (at.file === 'open') {
+      renameEntryFile(oldPath, at.path, newPath);
+      return null;
+    }
+    // Whether another file holds the path is known as the entry is asked about, not after its read.
+    const another = at.file === 'other' && isPathHeld(oldPath);
     const held = whileHeld(oldPath);
     const listed = whileListed(oldPath);
-    const record = await openFolderEntry(oldPath).catch(() => null);
-    if (!record || !held() || !listed()) return;
-    if (another) return renameListedFile(oldPath, newPath, record);
-    // Opened meanwhile: the text the workspace holds now wins over the one just read.
-    if (getBuffer(oldPath) === null) {
+    return { another, stillWanted: () => held() && listed() };
+  });
+  if (!read) return;
+  const record = await openFolderEntry(oldPath).catch(() => null);
+  if (!record || !read.stillWanted()) return;
+  if (read.another) return renameListedFile(oldPath, newPath, record);
+  await withFileAt(record.path, record.handle, (at) => {
+    if (!read.stillWanted()) return;
+    // Opened meanwhile, the text the workspace holds now wins over the one just read.
+    const path = at.file === 'other' ? oldPath : at.path;
+    if (getBuffer(path) === null) {
       batch(() => {
-        setBuffer(oldPath, record.content);
-        storeFileRecord(record);
+        setBuffer(path, record.content);
+        if (at.file === 'other') storeFileRecord(record);
+        else noteDiskText(getFileRecord(path)?.handle, record.content);
       });
     }
-  }
-  renameWithSaves(oldPath, newPath, () => renamePath(oldPath, newPath));
+    renameEntryFile(oldPath, path, newPath);
+  });
+}
+
+/** The entry of `entryPath` and its file, held under `filePath`, move to `newPath` together. */
+function renameEntryFile(entryPath: string, filePath: string, newPath: string): void {
+  renameWithSaves(filePath, newPath, () => {
+    renamePath(filePath, newPath);
+    if (filePath !== entryPath) renameListedEntry(entryPath, newPath);
+  });
 }
 
 export function renameSampleFile(shownPath: string, newPath: string): void {

@@ -7,7 +7,8 @@ import { forgetCloudSaveOutcome, moveCloudSaveOutcome } from '../account/cloudFi
 import type { LanguageId } from '../editor/languages';
 import { closeRepository, openRepository } from '../vcs/git';
 import { demoFilePaths, shownSamplePath } from './demoTree';
-import { listedHandle, makeUntitled, openFolderEntry, sameFile, type FileRecord, type FolderListing } from './files';
+import { listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, sameFile, type FileRecord, type FolderListing } from './files';
+import { firstDiskText, noteDiskText } from './diskTexts';
 import { displaceHolder, displacedOrHeld, endTenure, whileHeld } from './pathHolders';
 import { baseName } from './paths';
 import { isMobileShell } from './platform';
@@ -237,6 +238,7 @@ export function deleteFolder(folder: string): void {
 
 export function storeFileRecord(record: FileRecord): void {
   fileRecords.value = new Map(fileRecords.value).set(record.path, record);
+  firstDiskText(record.handle, record.content);
 }
 
 export function getFileRecord(path: string): FileRecord | undefined {
@@ -267,84 +269,130 @@ export function recordWhileHeld(path: string): () => FileRecord | undefined {
   };
 }
 
+/** Whether a record of the workspace writes through the handle. */
+export function isFileHeld(handle: unknown): boolean {
+  return [...fileRecords.peek().values()].some((record) => record.handle === handle);
+}
+
 /** The workspace still knows the path: as a tab, a buffer or a file record. */
 export function isPathHeld(path: string): boolean {
   return buffers.peek().has(path) || fileRecords.peek().has(path) || openTabs.peek().some((tab) => tab.path === path);
 }
 
 /**
- * Which file a path means for a file that comes in under it (a pick, an entry of the opened
- * folder, a Save As target):
- * - "open": the file already open there, with its buffer, editor and saves;
- * - "known": the same file, known only by its record (a Save As wrote it), with no text here yet;
- * - "other": another file, or none holds the path.
+ * Which file a path means to a file that comes in under it (a pick, an entry of the opened folder,
+ * a Save As target). A file is open at most once, so the same file open anywhere wins:
+ * - "open": the same file, open under `path` (the incoming path, or another one) with its buffer,
+ *   editor and saves;
+ * - "known": the same file, known under `path` only by its record (a Save As wrote it), with no
+ *   text here yet;
+ * - "other": another file, or none, holds the incoming path, and the file is nowhere here.
  */
-export type FileAtPath = 'open' | 'known' | 'other';
+export type FileAt = { file: 'open' | 'known'; path: string } | { file: 'other' };
 
-/** Whether a file that comes in is the one holding its path, as asked of the holder `held`. */
-export interface HolderCheck {
-  held: unknown;
-  same: boolean;
-}
-
-/**
- * Asks whether the file of `handle` is the one holding `path`: a browser's handles answer that
- * later, so it is asked before the file comes in and the answer handed to `fileAtPath`.
- */
-export async function checkHolder(path: string, handle: unknown): Promise<HolderCheck> {
-  const held = fileRecords.peek().get(path)?.handle;
-  return { held, same: await sameFile(held, handle) };
-}
+/** Of the handles asked, by handle, whether each is of the file coming in. */
+type SameFileAnswers = ReadonlyMap<unknown, boolean>;
 
 /**
- * The one rule for which file `path` means to a file coming in with `handle`. The same file is
- * the one whose record's handle `check` found to be of that file; without a check only an equal
- * handle is. An answer asked of a record the path no longer holds counts for nothing.
+ * The rule, from the records as they are now: the same file open under the incoming path, open
+ * under another path, known under the incoming path, known under another, else another file.
+ * Undefined while a handle that only a browser can compare has not been asked.
  */
-export function fileAtPath(path: string, handle: unknown, check?: HolderCheck): FileAtPath {
-  const held = fileRecords.peek().get(path)?.handle;
-  const same = check ? check.held === held && check.same : handle != null && handle === held;
-  if (held == null || !same) return 'other';
-  return buffers.peek().has(path) ? 'open' : 'known';
-}
-
-/**
- * Opens a file come in under its path, by the rule of `fileAtPath`: the file already open there
- * stays as it is; the same file known only by its record opens with the text just read and keeps
- * the record's handle, so its writes stay in one queue; another file takes the path, and the file
- * that held it keeps its record for the writes made for it.
- */
-export function openFileRecord(record: FileRecord, check?: HolderCheck): void {
-  const file = fileAtPath(record.path, record.handle, check);
-  batch(() => {
-    if (file === 'known') {
-      setBuffer(record.path, record.content);
-      storeFileRecord({ ...(getFileRecord(record.path) as FileRecord), content: record.content });
-    } else if (file === 'other') {
-      if (isPathHeld(record.path)) {
-        displaceHolder(record.path, fileRecords.value.get(record.path));
-        forgetCloudSaveOutcome(record.path);
-      }
-      setBuffer(record.path, record.content);
-      // Only a record with a handle can be written again without asking.
-      if (record.handle != null) storeFileRecord(record);
+function decideFileAt(path: string, handle: unknown, answers: SameFileAnswers | null): FileAt | undefined {
+  if (handle == null) return { file: 'other' };
+  const same: string[] = [];
+  for (const [held, record] of fileRecords.peek()) {
+    if (record.handle == null) continue;
+    if (record.handle === handle) same.push(held);
+    else if (mayBeSameFile(record.handle, handle)) {
+      if (answers && !answers.has(record.handle)) return undefined;
+      if (answers?.get(record.handle)) same.push(held);
     }
+  }
+  const open = buffers.peek();
+  const openAt = same.includes(path) && open.has(path) ? path : same.find((held) => open.has(held));
+  if (openAt !== undefined) return { file: 'open', path: openAt };
+  const knownAt = same.includes(path) ? path : same[0];
+  return knownAt === undefined ? { file: 'other' } : { file: 'known', path: knownAt };
+}
+
+/** The rule without asking anything: only an equal handle is the same file. */
+function fileAtNow(path: string, handle: unknown): FileAt {
+  return decideFileAt(path, handle, null) as FileAt;
+}
+
+/**
+ * Runs `act` with which file `path` means to a file coming in with `handle`, in the same turn as
+ * the rule looks at the records. A browser answers whether two handles are of one file only
+ * later, so the records are looked at again once it has: a record that came in, moved or left
+ * meanwhile is asked about or counted as it is then.
+ */
+export async function withFileAt<T>(path: string, handle: unknown, act: (at: FileAt) => T): Promise<T> {
+  const answers = new Map<unknown, boolean>();
+  for (;;) {
+    const at = decideFileAt(path, handle, answers);
+    if (at) return act(at);
+    const unasked = [...new Set([...fileRecords.peek().values()].map((record) => record.handle))].filter(
+      (held) => mayBeSameFile(held, handle) && !answers.has(held),
+    );
+    const same = await Promise.all(unasked.map((held) => sameFile(held, handle)));
+    unasked.forEach((held, i) => answers.set(held, same[i]));
+  }
+}
+
+/**
+ * Opens a file come in under its path, by the rule of `FileAt`: the file open somewhere is shown
+ * there as it is; the same file known only by its record opens there with the text just read and
+ * keeps the record's handle, so its writes stay in one queue; another file takes the path, and
+ * the file that held it keeps its record for the writes made for it. The record is kept with or
+ * without a handle: a text read from disk is never replaced by a cloud copy of its name.
+ */
+export function openFileRecord(record: FileRecord, at = fileAtNow(record.path, record.handle)): void {
+  batch(() => {
+    if (at.file === 'open') {
+      openPath(at.path);
+      return;
+    }
+    if (at.file === 'known') {
+      const held = getFileRecord(at.path) as FileRecord;
+      setBuffer(at.path, record.content);
+      storeFileRecord({ ...held, content: record.content });
+      noteDiskText(held.handle, record.content);
+      openPath(at.path);
+      return;
+    }
+    if (isPathHeld(record.path)) {
+      displaceHolder(record.path, fileRecords.value.get(record.path));
+      forgetCloudSaveOutcome(record.path);
+    }
+    setBuffer(record.path, record.content);
+    storeFileRecord(record);
+    noteDiskText(record.handle, record.content);
     openPath(record.path);
   });
 }
 
 /**
- * Which file an entry of the opened folder is, by the same rule: its handle in the listing
- * against the file holding its path, without reading the entry. An entry the listing keeps no
- * handle for (every entry in the shells, where the path is the file) is the file holding its path.
+ * Opens a file just read, once the rule has asked whether it is one the workspace holds; not when
+ * `stillWanted` says by then that it must not come in.
  */
-export async function entryAtPath(path: string): Promise<FileAtPath> {
+export function openIncomingFile(record: FileRecord, stillWanted = () => true): Promise<void> {
+  return withFileAt(record.path, record.handle, (at) => {
+    if (stillWanted()) openFileRecord(record, at);
+  });
+}
+
+/**
+ * Runs `act` with which file an entry of the opened folder is, by the same rule, from its handle
+ * in the listing and without reading the entry. An entry the listing has no handle for yet is
+ * the file holding its path.
+ */
+export function withEntryFile<T>(path: string, act: (at: FileAt) => T): Promise<T> {
   const listed = listedHandle(path);
-  if (listed == null) {
-    if (buffers.peek().has(path)) return 'open';
-    return fileRecords.peek().has(path) ? 'known' : 'other';
-  }
-  return fileAtPath(path, listed, await checkHolder(path, listed));
+  if (listed != null) return withFileAt(path, listed, act);
+  const held = fileRecords.peek().get(path);
+  if (buffers.peek().has(path)) return Promise.resolve(act({ file: 'open', path }));
+  return Promise.resolve(act(held ? { file: 'known', path } : { file: 'other' }));
 }
 
 /**
@@ -375,7 +423,7 @@ export function canRename(oldPath: string, newPath: string): boolean {
 }
 
 /** The opened folder's entry of `oldPath` is listed under `newPath`, named after it. */
-function renameListedEntry(oldPath: string, newPath: string): void {
+export function renameListedEntry(oldPath: string, newPath: string): void {
   const folder = openedFolder.value;
   if (!folder?.entries.some((entry) => entry.path === oldPath)) return;
   const name = baseName(newPath);
@@ -500,22 +548,27 @@ export function deleteDemoFile(path: string): void {
 }
 
 /**
- * Opens an entry of the opened folder. The file already open under its path is only shown; any
- * other is read. A file that cannot be read does not open: an empty buffer in its place would be
- * written over the real file by the next save. Nor does one whose path changed hands, or whose
- * entry left the listing, while it was read: deleted or renamed meanwhile, it must not come back.
+ * Opens an entry of the opened folder. The entry's file, open under its path or another, is only
+ * shown; any other is read. A file that cannot be read does not open: an empty buffer in its place
+ * would be written over the real file by the next save. Nor does one whose path changed hands, or
+ * whose entry left the listing, while it was read: deleted or renamed meanwhile, it must not come
+ * back.
  */
 export async function openEntry(path: string): Promise<void> {
-  if ((await entryAtPath(path)) === 'open') {
-    openPath(path);
-    return;
-  }
-  const held = whileHeld(path);
-  const listed = whileListed(path);
+  const stillWanted = await withEntryFile(path, (at) => {
+    if (at.file === 'open') {
+      openPath(at.path);
+      return null;
+    }
+    const held = whileHeld(path);
+    const listed = whileListed(path);
+    return () => held() && listed();
+  });
+  if (!stillWanted) return;
   const record = await openFolderEntry(path).catch(() => null);
-  if (!record || !held() || !listed()) return;
-  // Opened meanwhile (a second click), it is the file open there: the text typed since stays.
-  openFileRecord(record);
+  // Opened meanwhile, by a second click or a pick, it is shown where it is open: the text typed
+  // since stays.
+  if (record) await openIncomingFile(record, stillWanted);
 }
 
 export function setOpenedFolder(listing: FolderListing): void {

@@ -189,6 +189,15 @@ export const web: FileBackend = {
     }
   },
 
+  async readOnDisk(record) {
+    try {
+      return await readText(await (record.handle as FileSystemFileHandle).getFile());
+    } catch (error) {
+      if (error instanceof DOMException && error.name === 'NotFoundError') return null;
+      throw error;
+    }
+  },
+
   capabilities: () => ({ open: true, save: true, folder: Boolean(pickers().showDirectoryPicker) }),
 
   listedHandle: (path) => folderHandles.get(path),

@@ -1,6 +1,6 @@
 // What the title bar's window buttons do to the frameless window, through the shell's window
 // module, which is loaded on the first press; and the page's answer when the shell asks to close.
-import { startWaitingDiskWrites } from '../account/savePipeline';
+import { startClosingDiskWrites } from '../account/savePipeline';
 import type { ShellWindow } from '../bridge/window';
 import { flushEditorSave } from '../editor/useFileEditor';
 
@@ -16,11 +16,12 @@ function loadWindowModule(): Promise<typeof import('../bridge/window')> {
 /**
  * Closing ends the page: the edits of the last moments are saved first, and every disk write
  * still waiting its turn starts now, since the page will not be there when the one before it
- * answers. The shell runs them in the order they arrive and waits for them before it ends.
+ * answers; each reads its file first, so a change another program made stays. The shell runs
+ * the writes in the order they arrive and waits for them before it ends.
  */
 async function saveBeforeClose(): Promise<void> {
   await flushEditorSave();
-  startWaitingDiskWrites();
+  await startClosingDiskWrites();
   // A write just started reaches the shell once the file back-end's promise has settled, a few
   // microtasks on; the close goes in a later task, behind it.
   await new Promise((resolve) => setTimeout(resolve, 0));

@@ -9,10 +9,10 @@ import {
   deleteDemoFile,
   deleteFolder,
   dropListedEntry,
-  entryAtPath,
   getFileRecord,
   isPathHeld,
   openedFolder,
+  withEntryFile,
 } from '../store';
 
 const fileQuestion = (name: string) => `Delete ${name}? This cannot be undone.`;
@@ -27,23 +27,24 @@ function recordOnDisk(path: string): Promise<FileRecord | null> {
   return openFolderEntry(path).catch(() => null);
 }
 
-// In the browser the removal waits for the file's write under way, whose close might make the
-// file anew; the shell's file system runs them in order itself.
-async function removeFromDisk(record: Promise<FileRecord | null>): Promise<void> {
+// In the browser the removal waits for the write under way of the file held, whose close might
+// make the file anew; the shell's file system runs them in order itself.
+async function removeFromDisk(record: Promise<FileRecord | null>, held: FileRecord | undefined): Promise<void> {
   const onDisk = await record;
   if (onDisk?.handle == null) return;
-  if (isWeb) await diskWriteAnswered(onDisk);
+  if (isWeb && held) await diskWriteAnswered(held);
   await deleteEntry(onDisk).catch(() => false);
 }
 
 /**
  * The file leaves the workspace first, so that no save still waiting, nor the editor's pending
  * one, writes it again after the removal; a refused or failed removal leaves it out all the same.
+ * `onDisk` is the record to remove it with, the one it is held by unless given.
  */
-function deleteHeldFile(path: string): Promise<void> {
-  const record = recordOnDisk(path);
+function deleteHeldFile(path: string, onDisk = recordOnDisk(path)): Promise<void> {
+  const held = getFileRecord(path);
   closePath(path);
-  return removeFromDisk(record);
+  return removeFromDisk(onDisk, held);
 }
 
 /** Deletes a file of the workspace, and from disk when the back-end can reach it. */
@@ -52,17 +53,22 @@ export async function confirmDeletePath(path: string): Promise<void> {
 }
 
 /**
- * Deletes an entry of the opened folder. One that is another file than the one holding its path
- * (a file of that name in another folder of one name) goes alone: the listing drops it and its
+ * Deletes an entry of the opened folder: its own file, wherever it is open, whose tab closes. One
+ * that is another file than the one holding its path (a file of that name in another folder of
+ * one name, or a file whose workspace name another took) goes alone: the listing drops it and its
  * file is removed, and the file holding the path stays open.
  */
 export async function confirmDeleteEntry(path: string): Promise<void> {
   if (!(await askConfirm(fileQuestion(displayName(path))))) return;
-  const held = isPathHeld(path);
-  if ((await entryAtPath(path)) !== 'other' || !held) return deleteHeldFile(path);
-  const record = openFolderEntry(path).catch(() => null);
-  dropListedEntry(path);
-  await removeFromDisk(record);
+  const done = await withEntryFile(path, (at) => {
+    if (at.file !== 'other' && at.path === path) return deleteHeldFile(path);
+    // The entry's own record removes its file: the one it is open by may name it otherwise.
+    const record = openFolderEntry(path).catch(() => null);
+    dropListedEntry(path);
+    if (at.file !== 'other') return deleteHeldFile(at.path, record);
+    return isPathHeld(path) ? removeFromDisk(record, undefined) : deleteHeldFile(path, record);
+  });
+  await done;
 }
 
 export async function confirmDeleteSampleFile(path: string, name: string): Promise<void> {

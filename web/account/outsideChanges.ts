@@ -1,0 +1,92 @@
+// Another program may change a file the editor has open: a git pull or checkout, a formatter,
+// another editor. Right before a write through the file's handle the file is read, and a text the
+// page does not know as its own is never written over without the user's word.
+import { askConfirm } from '../shell/askConfirm';
+import { isOwnDiskText, noteDiskText, writeUnderWay } from '../shell/diskTexts';
+import { readOnDisk, type FileRecord } from '../shell/files';
+import { collabActive, collabFile, getBuffer, getFileRecord, setBuffer, storeFileRecord } from '../shell/store';
+import { markClean } from '../editor/dirtyMarks';
+import { showTextOnDisk, shownText } from '../editor/shownEditor';
+import { keepSnapshot, writeBufferCache } from '../vcs/localStore';
+
+/**
+ * What becomes of a write: it goes ahead; the disk holds its text already; or the disk keeps
+ * another program's change, and the write and those waiting behind it are dropped.
+ */
+export type DiskVerdict = 'write' | 'same' | 'keep';
+
+const question = (name: string) =>
+  `“${name}” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?`;
+
+/** One question at a time: files changed together (a branch switch) are asked about in turn. */
+let questions: Promise<unknown> = Promise.resolve();
+
+/** Resolves once the page is closing: nobody may be there to answer, so nothing is asked. */
+let closed: () => void;
+const closing = new Promise<'closing'>((resolve) => (closed = () => resolve('closing')));
+let isClosing = false;
+
+export function closeStarts(): void {
+  isClosing = true;
+  closed();
+}
+
+function askOverwrite(name: string): Promise<boolean | 'closing'> {
+  const answer = questions.then((): Promise<boolean | 'closing'> | 'closing' => (isClosing ? 'closing' : askConfirm(question(name))));
+  questions = answer.catch(() => undefined);
+  return Promise.race([answer, closing]);
+}
+
+/**
+ * The user keeps what another program put in the file of `path`: the buffer, the local cache and
+ * the editor, where shown, take the disk text, the editor's own text kept first as a version, and
+ * the unsaved mark goes, since the editor now equals the disk. In a collaboration session the
+ * room keeps its text.
+ */
+function takeDiskText(path: string, record: FileRecord, diskText: string): void {
+  noteDiskText(record.handle, diskText);
+  if (collabActive.peek() && collabFile.peek() === path) return;
+  const own = shownText(path) ?? getBuffer(path);
+  if (own !== null) keepSnapshot(path, own);
+  showTextOnDisk(path, diskText, true);
+  setBuffer(path, diskText);
+  writeBufferCache(path, diskText);
+  storeFileRecord({ ...(getFileRecord(path) as FileRecord), content: diskText });
+  markClean(path);
+}
+
+/**
+ * Reads the file of `record`, held under `path`, right before `text` is written to it. A file that
+ * no longer exists is written, recreating what the user is editing; one that holds a text the page
+ * read or wrote there is written over; one that holds the text already is not written again.
+ * Anything else, an unreadable file too, is an outside change: the user is asked, and the answer
+ * counts only while the file still holds its path. At a close nothing is asked and the disk is
+ * kept, the text to write kept as a version. A write that starts beside one of the file under way
+ * reads nothing: that one read the disk just before.
+ */
+export async function checkDisk(path: string, text: string, record: FileRecord): Promise<DiskVerdict> {
+  const { handle } = record;
+  if (writeUnderWay(handle)) return 'write';
+  let onDisk: string | null | undefined;
+  try {
+    onDisk = await readOnDisk(record);
+  } catch {
+    onDisk = undefined;
+  }
+  if (onDisk === text) {
+    noteDiskText(handle, text);
+    return 'same';
+  }
+  if (onDisk === null || (onDisk !== undefined && (await isOwnDiskText(handle, onDisk)))) return 'write';
+  const holds = () => getFileRecord(path)?.handle === handle;
+  if (!holds()) return 'keep';
+  const answer = await askOverwrite(record.name);
+  if (!holds()) return 'keep';
+  if (answer === 'closing') {
+    keepSnapshot(path, text);
+    return 'keep';
+  }
+  if (answer) return 'write';
+  if (onDisk !== undefined) takeDiskText(path, record, onDisk);
+  return 'keep';
+}

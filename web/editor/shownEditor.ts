@@ -1,0 +1,49 @@
+// The editor the pane shows, as the rest of the interface may reach it: the path it shows, its
+// save, and the text it last took from outside the editor.
+import type { EditorView } from '@codemirror/view';
+import { isClaimedForCollab } from './collabClaim';
+import type { DebouncedSave } from './saveDebounce';
+
+export interface ShownEditor {
+  path: string;
+  view: EditorView;
+  save: DebouncedSave;
+  /** The file's text when the editor was built, or one put in its place since. */
+  taken: string;
+}
+
+let shown: ShownEditor | null = null;
+
+export function shownEditor(): ShownEditor | null {
+  return shown;
+}
+
+export function showEditor(editor: ShownEditor): void {
+  shown = editor;
+}
+
+/** The editor is torn down; another may be shown already. */
+export function hideEditor(editor: ShownEditor): void {
+  if (shown === editor) shown = null;
+}
+
+/** What the editor showing `path` holds, which its buffer lags by up to the save delay; null when none does. */
+export function shownText(path: string): string | null {
+  return shown?.path === path ? shown.view.state.doc.toString() : null;
+}
+
+/**
+ * A text that the file of `path` holds on disk now, put there or found there from outside the
+ * editor. The editor showing the path takes it, in one edit, unless something was typed there
+ * since it took its text (`overTyping` takes it all the same) or the room of a session decides
+ * its text: then the editor stays as it is and the answer is false. True when the editor shows
+ * the text, or no editor shows the path.
+ */
+export function showTextOnDisk(path: string, text: string, overTyping = false): boolean {
+  if (shown?.path !== path) return true;
+  const { view } = shown;
+  if (isClaimedForCollab(view) || (!overTyping && view.state.doc.toString() !== shown.taken)) return false;
+  shown.taken = text;
+  if (view.state.doc.toString() !== text) view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+  return true;
+}
