@@ -225,6 +225,38 @@ describe('tabs', () => {
     expect(store.dirtyPaths.value.has('src/model.ts')).toBe(true);
   });
 
+  it('shows a tab on the primary press, keeping the editor focused, and leaves other presses alone', async () => {
+    await step(() => store.openPath('src/model.ts'));
+    await step(() => store.openPath('src/editor.ts'));
+    const presses: { label: string; button: number; on: string; blurred?: boolean }[] = [
+      { label: 'predict.ts', button: 1, on: '.tv-tab-label' },
+      { label: 'predict.ts', button: 2, on: '.tv-tab-label' },
+      { label: 'predict.ts', button: 0, on: '[title="Close"]' },
+      { label: 'model.ts', button: 0, on: '.tv-tab-label' },
+      // The tab shown, with the focus gone elsewhere meanwhile.
+      { label: 'model.ts', button: 0, on: '.tv-tab-label', blurred: true },
+    ];
+    const seen = [];
+    for (const { label, button, on, blurred } of presses) {
+      if (blurred) editor().contentDOM.blur();
+      const event = new MouseEvent('mousedown', { bubbles: true, cancelable: true, button });
+      await step(() => tab(label).querySelector(on)!.dispatchEvent(event));
+      seen.push([store.activePath.value, event.defaultPrevented, editor().hasFocus]);
+    }
+    expect(seen).toEqual([
+      ['src/editor.ts', false, true],
+      ['src/editor.ts', false, true],
+      ['src/editor.ts', false, true],
+      ['src/model.ts', true, true],
+      ['src/model.ts', true, true],
+    ]);
+    await closeTabOf('predict.ts');
+    expect(tabs().map((t) => [t.label, t.active])).toEqual([
+      ['model.ts', true],
+      ['editor.ts', false],
+    ]);
+  });
+
   it('never closes the last tab', async () => {
     await closeTabOf('predict.ts');
     expect(tabs()).toHaveLength(1);

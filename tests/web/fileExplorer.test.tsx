@@ -201,6 +201,62 @@ describe('deleting', () => {
   });
 });
 
+describe('a press on a row', () => {
+  it('shows a file already open at once, and leaves every other row to the click', async () => {
+    // The browser lists a handle per entry; the shells list none, the path being the file.
+    const listed: Record<string, unknown> = { 'proj/a.ts': 'ha', 'proj/b.ts': 'hb', 'proj/c.ts': 'hc' };
+    backend.listedHandle.mockImplementation((path) => listed[path]);
+    const read = { 'proj/a.ts': 'ha', 'proj/b.ts': 'hb', 'proj/d.ts': 'proj/d.ts' } as Record<string, string>;
+    backend.openFolderEntry.mockImplementation(async (path) => ({ name: path.slice(5), path, content: path, handle: read[path] }));
+    await step(() => {
+      store.newUntitledFile();
+      store.setOpenedFolder({ name: 'proj', entries: ['a', 'b', 'c', 'd'].map((n) => ({ name: `${n}.ts`, path: `proj/${n}.ts` })) });
+      // Another file, picked, holds the path of entry c.
+      store.openFileRecord({ name: 'c.ts', path: 'proj/c.ts', content: 'picked', handle: 'picked' });
+    });
+    for (const path of ['proj/a.ts', 'proj/d.ts']) {
+      await step(() => row(path, 'Opened folder')!.click());
+      await settle();
+    }
+    const presses: { what: string; at: () => Element; button?: number }[] = [
+      { what: 'OPEN tree file', at: () => row('untitled:1')!.querySelector('.tv-row-label')! },
+      { what: 'sample file with a tab', at: () => row('src/predict.ts', 'Sample project')! },
+      { what: 'sample file without a tab', at: () => row('src/editor.ts', 'Sample project')! },
+      { what: 'entry read here', at: () => row('proj/a.ts', 'Opened folder')! },
+      { what: 'entry read here, listed without a handle', at: () => row('proj/d.ts', 'Opened folder')! },
+      { what: 'entry never read', at: () => row('proj/b.ts', 'Opened folder')! },
+      { what: 'entry whose path another file holds', at: () => row('proj/c.ts', 'Opened folder')! },
+      { what: 'OPEN tree folder', at: () => row('proj')! },
+      { what: 'rename button of an open file', at: () => button('Rename', row('untitled:1')!) },
+      { what: 'middle button on an open file', at: () => row('untitled:1')!, button: 1 },
+    ];
+    const seen: Record<string, [string, boolean]> = {};
+    for (const { what, at, button = 0 } of presses) {
+      const event = new MouseEvent('mousedown', { bubbles: true, cancelable: true, button });
+      await step(() => at().dispatchEvent(event));
+      await settle();
+      seen[what] = [store.activePath.value, event.defaultPrevented];
+    }
+    expect(seen).toEqual({
+      'OPEN tree file': ['untitled:1', true],
+      'sample file with a tab': ['src/predict.ts', true],
+      'sample file without a tab': ['src/predict.ts', false],
+      'entry read here': ['proj/a.ts', true],
+      'entry read here, listed without a handle': ['proj/d.ts', true],
+      'entry never read': ['proj/d.ts', false],
+      'entry whose path another file holds': ['proj/d.ts', false],
+      'OPEN tree folder': ['proj/d.ts', false],
+      'rename button of an open file': ['proj/d.ts', false],
+      'middle button on an open file': ['proj/d.ts', false],
+    });
+    expect([backend.openFolderEntry.mock.calls.length, field()]).toEqual([2, null]);
+    // The first read of an entry comes with the click.
+    await step(() => row('proj/b.ts', 'Opened folder')!.click());
+    await settle();
+    expect([store.activePath.value, backend.openFolderEntry.mock.calls.length]).toEqual(['proj/b.ts', 3]);
+  });
+});
+
 describe('opened folder', () => {
   beforeEach(() =>
     step(() =>

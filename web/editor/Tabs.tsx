@@ -1,5 +1,6 @@
 // The strip of open tabs above the editor.
 import { CloseIcon } from '../shell/icons';
+import { openOnPress } from '../shell/openOnPress';
 import { displayName } from '../shell/paths';
 import { activePath, dirtyPaths, openPath, openTabs, setActivePath, type OpenTab } from '../shell/store';
 
@@ -22,6 +23,8 @@ function Tab({ tab, active, dirty }: { tab: OpenTab; active: boolean; dirty: boo
       role="tab"
       aria-selected={active}
       class={`tv-tab mono${active ? ' tv-tab-active' : ''}`}
+      onMouseDown={(event) => openOnPress(event, tab.path, () => openPath(tab.path))}
+      // A click from a script or an assistive tool comes without a press; after one it finds the file shown.
       onClick={() => openPath(tab.path)}
     >
       <span class="tv-tab-label">{name}</span>

@@ -3,6 +3,7 @@
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
 import { ChevronIcon } from '../icons';
+import { openOnPress } from '../openOnPress';
 import { InlineNameInput } from './InlineNameInput';
 import { renamedPath, splitPath } from './splitPath';
 
@@ -21,12 +22,17 @@ interface Props {
   expanded?: boolean;
   active: boolean;
   onClick: () => void;
+  /**
+   * Given for file rows: whether the file is open already; a press then shows it at once, as a
+   * press on its tab does. Any other row opens on the click.
+   */
+  isOpen?: () => boolean;
   /** Given for renamable files: commits the new path. */
   onRename?: (newPath: string) => void;
   buttons: RowButton[];
 }
 
-export function ExplorerRow({ path, label, depth, expanded, active, onClick, onRename, buttons }: Props) {
+export function ExplorerRow({ path, label, depth, expanded, active, onClick, isOpen, onRename, buttons }: Props) {
   const [editing, setEditing] = useState(false);
   const folder = expanded !== undefined;
   const keep = splitPath(path).folder;
@@ -40,6 +46,9 @@ export function ExplorerRow({ path, label, depth, expanded, active, onClick, onR
       data-path={path}
       data-kind={folder ? 'dir' : 'file'}
       title={editing ? undefined : label}
+      onMouseDown={(event) => {
+        if (!editing && isOpen?.()) openOnPress(event, path, onClick);
+      }}
       onClick={() => {
         if (!editing) onClick();
       }}

@@ -2,7 +2,7 @@
 // is given by the tree; the look and the expanding are the same in every tree.
 import { useState } from 'preact/hooks';
 import type { TreeNode } from '../paths';
-import { activePath, openPath } from '../store';
+import { activePath, buffers, openPath, openTabs } from '../store';
 import { ExplorerRow, type RowButton } from './ExplorerRow';
 
 export interface TreeActions {
@@ -12,6 +12,9 @@ export interface TreeActions {
   /** The text of a folder row. */
   folderLabel?: (node: TreeNode) => string;
 }
+
+/** The workspace has the file open: with text of its own (every file of the OPEN tree) or a tab. */
+const isOpen = (path: string) => buffers.peek().has(path) || openTabs.peek().some((tab) => tab.path === path);
 
 export function TreeNodeRow({ node, depth, actions }: { node: TreeNode; depth: number; actions: TreeActions }) {
   const [expanded, setExpanded] = useState(true);
@@ -23,6 +26,7 @@ export function TreeNodeRow({ node, depth, actions }: { node: TreeNode; depth: n
         depth={depth}
         active={node.path === activePath.value}
         onClick={() => openPath(node.path)}
+        isOpen={() => isOpen(node.path)}
         onRename={(newPath) => actions.rename(node, newPath)}
         buttons={actions.fileButtons(node)}
       />
