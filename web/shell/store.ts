@@ -383,6 +383,18 @@ export function openIncomingFile(record: FileRecord, stillWanted = () => true): 
 }
 
 /**
+ * The path the file of an entry of the opened folder is open under, where that is known without
+ * asking anything: the listing's handle is that of a file open, or the listing keeps none and the
+ * entry's path has text. Null otherwise.
+ */
+export function entryOpenAt(path: string): string | null {
+  const listed = listedHandle(path);
+  if (listed == null) return buffers.peek().has(path) ? path : null;
+  const at = fileAtNow(path, listed);
+  return at.file === 'open' ? at.path : null;
+}
+
+/**
  * Runs `act` with which file an entry of the opened folder is, by the same rule, from its handle
  * in the listing and without reading the entry. An entry the listing has no handle for yet is
  * the file holding its path.
