@@ -31,8 +31,12 @@ export function closeStarts(): void {
   closed();
 }
 
-function askOverwrite(name: string): Promise<boolean | 'closing'> {
-  const answer = questions.then((): Promise<boolean | 'closing'> | 'closing' => (isClosing ? 'closing' : askConfirm(question(name))));
+/** Asks in its turn, while the file still holds its path by then; false when it does not. */
+function askOverwrite(name: string, holds: () => boolean): Promise<boolean | 'closing'> {
+  const answer = questions.then((): Promise<boolean> | boolean | 'closing' => {
+    if (isClosing) return 'closing';
+    return holds() && askConfirm(question(name));
+  });
   questions = answer.catch(() => undefined);
   return Promise.race([answer, closing]);
 }
@@ -80,7 +84,7 @@ export async function checkDisk(path: string, text: string, record: FileRecord):
   if (onDisk === null || (onDisk !== undefined && (await isOwnDiskText(handle, onDisk)))) return 'write';
   const holds = () => getFileRecord(path)?.handle === handle;
   if (!holds()) return 'keep';
-  const answer = await askOverwrite(record.name);
+  const answer = await askOverwrite(record.name, holds);
   if (!holds()) return 'keep';
   if (answer === 'closing') {
     keepSnapshot(path, text);
