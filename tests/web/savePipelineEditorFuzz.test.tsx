@@ -1,8 +1,8 @@
 // Random typing in the mounted editor pane, tab switches and tabs taken off the strip, debounced
 // saves running, explicit saves, Save As to a new name with that name opened afterwards, renames
 // (some of the active file right after typing, some onto names just given up, some swapping two
-// names), closes of files opened from disk and other files opened under their names (picked, or
-// entries of a second folder of one name), with the stand-in's answers and the disk's writes held
+// names), closes of files opened from disk, other files opened under their names (picked, or
+// entries of a second folder of one name) and the same files coming in again under other names, with the stand-in's answers and the disk's writes held
 // and released in random order, some of them failing. Every file opens showing the text it has on
 // disk. At rest every open file's buffer, cache, disk file and cloud copy hold what was typed last,
 // the editor shows it, a file whose name another file took got what was typed in it last, no older
@@ -31,6 +31,9 @@ vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise
 // The instance the test reads, kept by the mock through the module resets.
 const held = await vi.hoisted(() => import('./heldSaves'));
 vi.mock('../../web/shell/files', async (original) => ({ ...(await original<object>()), ...held.heldFiles }));
+// No other program writes to this disk: a question would be about the page's own writes.
+const asked: string[] = [];
+vi.mock('../../web/shell/askConfirm', () => ({ askConfirm: async (question: string) => (asked.push(question), true) }));
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 let service: Service;
@@ -148,6 +151,23 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     } else if (roll < 0.89) {
       // Mod-S, racing the debounced writes of the same file.
       await step(() => void explicitSaves.push(saveActiveFile(false)));
+    } else if (roll < 0.9) {
+      // The same file comes in again under another name, picked or as an entry: a fresh name, or
+      // one another file holds. Its tab shows, with what was typed there, and no name changes hands.
+      const path = names.pick();
+      const file = saves.holders.get(path)!;
+      const other = random() < 0.5 ? `/x/again${round}.ts` : names.pick();
+      if (other === path) continue;
+      if (random() < 0.5) {
+        saves.picks.open = { name: other.slice(3), path: other, content: '', handle: file };
+        await step(() => pickAndOpenFile());
+      } else {
+        saves.listed.set(other, file);
+        await step(() => store.setOpenedFolder({ name: 'w', entries: [{ name: other.slice(3), path: other }] }));
+        await step(() => store.openEntry(other));
+      }
+      expect([store.activePath.value, editor().state.doc.toString()], `${file} again under ${other}`).toEqual([path, typed.get(path)]);
+      for (const held of names.paths) expect(store.getFileRecord(held)?.handle, `holder of ${held}`).toBe(saves.holders.get(held));
     } else if (roll < 0.91) {
       // Another file of the same name opened, as two README.md of different folders on the web,
       // picked or an entry of a second folder of one name; the shown file's typing may still wait
@@ -213,6 +233,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     await settle();
   }
 
+  expect(asked, "questions about the page's own writes").toEqual([]);
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
   expect(saves.started.disk.filter(([file, v]) => !isTextOf(v, file)), "disk writes of another file's text").toEqual([]);
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);

@@ -1,12 +1,13 @@
 // @vitest-environment node
 // Random saves, renames (onto fresh names and onto names just given up), closes of files opened
 // from disk, other files opened under their names (picked, or entries of a second folder of one
-// name), and Save As to a new name with that name opened afterwards, with the stand-in's answers
+// name), the same files coming in again under other names (picked, or as entries), and Save As to a new name with that name opened afterwards, with the stand-in's answers
 // and the disk's writes held and released in random order, some of them failing. Every file opens
 // with the text it has on disk. At rest every place holds the newest text, no older text ever
 // replaced a newer one (on disk across renames too), no closed file was written again, a file
 // whose name another file took got its own newest text, no file's text was written to another
-// file, and none was saved to the cloud under a name its file did not hold.
+// file, none was saved to the cloud under a name its file did not hold, and no write asked
+// whether to go over the disk.
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
@@ -28,6 +29,9 @@ vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true,
 // The instance the test reads, kept by the mock through the module resets.
 const held = await vi.hoisted(() => import('./heldSaves'));
 vi.mock('../../web/shell/files', async (original) => ({ ...(await original<object>()), ...held.heldFiles }));
+// No other program writes to this disk: a question would be about the page's own writes.
+const asked: string[] = [];
+vi.mock('../../web/shell/askConfirm', () => ({ askConfirm: async (question: string) => (asked.push(question), true) }));
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 let service: Service;
@@ -102,10 +106,29 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
       pipeline.persistFile(path, `text:${version}`);
     } else if (roll < 0.8) {
       releaseOne();
-    } else if (roll < 0.85 && names.paths.length > 1) {
+    } else if (roll < 0.83 && names.paths.length > 1) {
       const path = names.pick();
       closed.push({ file: names.giveUp(path), disk: saves.started.disk.length });
       store.closePath(path);
+    } else if (roll < 0.86 && names.paths.length > 0) {
+      // The same file comes in again under another path, picked or as an entry: a fresh one, or
+      // one another file holds. It is the tab open, and every name keeps its file.
+      const path = names.pick();
+      const file = saves.holders.get(path)!;
+      const other = random() < 0.5 ? `/x/again${step}.ts` : names.pick();
+      if (other !== path) {
+        if (random() < 0.5) {
+          saves.picks.open = { name: other.slice(3), path: other, content: '', handle: file };
+          await pickAndOpenFile();
+        } else {
+          saves.listed.set(other, file);
+          store.setOpenedFolder({ name: 'w', entries: [{ name: other.slice(3), path: other }] });
+          await store.openEntry(other);
+        }
+        expect(store.activePath.value, `${file} again under ${other}`).toBe(path);
+        for (const held of names.paths) expect(store.getFileRecord(held)?.handle, `holder of ${held}`).toBe(saves.holders.get(held));
+        expect(store.getBuffer(other) === null || names.paths.includes(other), `no second buffer under ${other}`).toBe(true);
+      }
     } else if (roll < 0.9 && names.paths.length > 0) {
       // Another file of the same name opened, as two README.md of different folders on the web:
       // picked, or an entry of a second folder of one name.
@@ -155,6 +178,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     await settle();
   }
 
+  expect(asked, "questions about the page's own writes").toEqual([]);
   for (const [where, versions] of landedInOrder()) expect(versions, where).toEqual([...versions].sort((a, b) => a - b));
   expect(saves.started.disk.filter(([file, v]) => !isTextOf(v, file)), "disk writes of another file's text").toEqual([]);
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);

@@ -2,7 +2,7 @@
 // another editor. Right before a write through the file's handle the file is read, and a text the
 // page does not know as its own is never written over without the user's word.
 import { askConfirm } from '../shell/askConfirm';
-import { isOwnDiskText, noteDiskText, writeUnderWay } from '../shell/diskTexts';
+import { isOwnDiskText, noteDiskText } from '../shell/diskTexts';
 import { readOnDisk, type FileRecord } from '../shell/files';
 import { collabActive, collabFile, getBuffer, getFileRecord, setBuffer, storeFileRecord } from '../shell/store';
 import { markClean } from '../editor/dirtyMarks';
@@ -65,12 +65,10 @@ function takeDiskText(path: string, record: FileRecord, diskText: string): void 
  * read or wrote there is written over; one that holds the text already is not written again.
  * Anything else, an unreadable file too, is an outside change: the user is asked, and the answer
  * counts only while the file still holds its path. At a close nothing is asked and the disk is
- * kept, the text to write kept as a version. A write that starts beside one of the file under way
- * reads nothing: that one read the disk just before.
+ * kept, the text to write kept as a version.
  */
 export async function checkDisk(path: string, text: string, record: FileRecord): Promise<DiskVerdict> {
   const { handle } = record;
-  if (writeUnderWay(handle)) return 'write';
   let onDisk: string | null | undefined;
   try {
     onDisk = await readOnDisk(record);

@@ -45,11 +45,6 @@ export function noteWriteStarted(handle: unknown, text: string): (landed: boolea
   };
 }
 
-/** Whether a write through the handle is under way: it read the disk just before it started. */
-export function writeUnderWay(handle: unknown): boolean {
-  return (accounts.get(handle)?.underWay.length ?? 0) > 0;
-}
-
 function holds(account: Account | undefined, text: string): boolean {
   return account !== undefined && (account.settled === text || account.underWay.includes(text) || account.failed.has(text));
 }

@@ -1,0 +1,167 @@
+// One file, one editor, in the desktop shell: the native back-end over a disk the test holds. An
+// entry of the opened folder names the file on disk at its path, also when a file renamed in the
+// workspace holds that path; and the old name on disk of a renamed file, picked again, is the tab
+// already open.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell } from './fakeShell';
+import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+
+vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
+vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
+
+let store: Store;
+const disk = new Map<string, string>();
+/** What the next dialogs answer, in turn: a path for a pick, a yes or no for a question. */
+const dialogs: unknown[] = [];
+
+beforeEach(async () => {
+  dropSelectionEvents();
+  localStorage.clear();
+  disk.clear();
+  dialogs.length = 0;
+  installFakeShell(async (cmd, args) => {
+    const path = args.path as string;
+    switch (cmd) {
+      case 'plugin:dialog|open':
+        return dialogs.shift() ?? null;
+      case 'plugin:fs|read_text_file':
+        if (!disk.has(path)) throw `cannot read ${path}: No such file or directory`;
+        return disk.get(path);
+      case 'plugin:fs|exists':
+        return disk.has(path);
+      case 'plugin:fs|write_text_file':
+        disk.set(path, args.contents as string);
+        return null;
+      case 'plugin:fs|read_dir':
+        return [...disk.keys()]
+          .filter((file) => file.startsWith(`${path}/`))
+          .map((file) => ({ name: file.slice(path.length + 1), isFile: true, isDirectory: false, isSymlink: false }));
+      case 'plugin:fs|remove':
+        if (!disk.delete(path)) throw `cannot remove ${path}: No such file or directory`;
+        return null;
+    }
+    throw `unknown command ${cmd}`;
+  });
+  // The shell's start script answers confirm through its dialog, later.
+  window.confirm = (() => Promise.resolve(dialogs.shift() === true)) as unknown as typeof window.confirm;
+  const app = await freshApp(() => import('../../web/editor/EditorPane'));
+  store = app.store;
+  await mount(<app.EditorPane />);
+});
+afterEach(async () => {
+  await unmount();
+  vi.restoreAllMocks();
+});
+
+const shown = () => store.currentEditor.value!.state.doc.toString();
+const typeAtEnd = (text: string) =>
+  step(() => {
+    const view = store.currentEditor.value!;
+    view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' });
+  });
+async function saved(): Promise<void> {
+  const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+  const { diskWritesSettled } = await import('../../web/account/savePipeline');
+  await step(() => flushEditorSave());
+  await step(() => diskWritesSettled());
+}
+async function pick(path: string): Promise<void> {
+  const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
+  dialogs.push(path);
+  await step(() => pickAndOpenFile());
+}
+async function openFolder(path: string): Promise<void> {
+  const { pickAndOpenFolder } = await import('../../web/shell/pickAndOpen');
+  dialogs.push(path);
+  await step(() => pickAndOpenFolder());
+}
+async function rename(path: string, to: string): Promise<void> {
+  const { renameOpenFile } = await import('../../web/shell/renameFile');
+  await step(() => renameOpenFile(path, to));
+}
+async function deleteEntry(path: string): Promise<void> {
+  const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
+  dialogs.push(true);
+  await step(() => confirmDeleteEntry(path));
+}
+
+describe('an entry whose path a file renamed in the workspace holds', () => {
+  // x.ts, typed in, is renamed in the workspace to a.ts while /w/a.ts exists on disk; then /w
+  // is opened. Its a.ts entry is the file on disk at /w/a.ts.
+  async function renamedOntoEntry(): Promise<void> {
+    disk.set('/w/x.ts', 'x\n');
+    disk.set('/w/a.ts', 'a\n');
+    await pick('/w/x.ts');
+    await typeAtEnd('X');
+    await rename('/w/x.ts', '/w/a.ts');
+    await openFolder('/w');
+  }
+
+  it('opens the file on disk, whose keys reach it alone, and deleting it removes it alone', async () => {
+    await renamedOntoEntry();
+    await step(() => store.openEntry('/w/a.ts'));
+    expect(shown()).toBe('a\n');
+    await typeAtEnd('!');
+    await saved();
+    expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nX', '/w/a.ts': 'a\n!' });
+    await deleteEntry('/w/a.ts');
+    expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nX' });
+  });
+
+  it('deleted before it is opened, removes the file on disk at its path, and the renamed file stays open', async () => {
+    await renamedOntoEntry();
+    await deleteEntry('/w/a.ts');
+    expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nX' });
+    expect([store.activePath.value, shown()]).toEqual(['/w/a.ts', 'x\nX']);
+    await typeAtEnd('Y');
+    await saved();
+    expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nXY' });
+  });
+});
+
+describe('a renamed file whose old name on disk comes in again', () => {
+  // Renamed in the workspace only, the file still writes to its old name on disk: a pick or an
+  // entry of that name is the same file.
+  it.each<{ what: string; again: () => Promise<void> }>([
+    { what: 'picked', again: () => pick('/w/x.ts') },
+    { what: 'as an entry of its folder', again: () => openFolder('/w').then(() => step(() => store.openEntry('/w/x.ts'))) },
+  ])('$what, shows the tab open, and every key reaches the file', async ({ again }) => {
+    disk.set('/w/x.ts', 'x\n');
+    await pick('/w/x.ts');
+    await typeAtEnd('A');
+    await rename('/w/x.ts', '/w/y.ts');
+    await again();
+    expect([store.activePath.value, [...store.buffers.value.keys()].filter((path) => path.startsWith('/w/'))]).toEqual(['/w/y.ts', ['/w/y.ts']]);
+    expect(shown()).toBe('x\nA');
+    await typeAtEnd('B');
+    await saved();
+    expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nAB' });
+  });
+
+  // The entry's own file is the one open under the new name: a delete or a rename of the entry acts on it.
+  it.each<{ what: string; act: () => Promise<void>; disk: Record<string, string>; buffers: string[]; entries: string[] }>([
+    { what: 'deleted', act: () => deleteEntry('/w/x.ts'), disk: {}, buffers: [], entries: [] },
+    {
+      what: 'renamed',
+      act: async () => {
+        const { renameFolderEntry } = await import('../../web/shell/renameFile');
+        await step(() => renameFolderEntry('/w/x.ts', '/w/z.ts'));
+      },
+      disk: { '/w/x.ts': 'x\nA!' },
+      buffers: ['/w/z.ts'],
+      entries: ['/w/z.ts'],
+    },
+  ])('as an entry $what, acts on the tab open', async ({ act, disk: after, buffers, entries }) => {
+    disk.set('/w/x.ts', 'x\n');
+    await pick('/w/x.ts');
+    await typeAtEnd('A');
+    await rename('/w/x.ts', '/w/y.ts');
+    await openFolder('/w');
+    await act();
+    await typeAtEnd('!');
+    await saved();
+    expect(Object.fromEntries(disk)).toEqual(after);
+    expect([...store.buffers.value.keys()].filter((path) => path.startsWith('/w/'))).toEqual(buffers);
+    expect(store.openedFolder.value?.entries.map((entry) => entry.path)).toEqual(entries);
+  });
+});

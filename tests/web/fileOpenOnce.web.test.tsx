@@ -1,0 +1,186 @@
+// One file, one editor, in the hosted page: the browser back-end over a disk the test holds, with
+// a new handle object for every pick and listing. A file that comes in again under another path,
+// by a pick, an entry of the opened folder or a Save As, is the tab already open; a file read
+// without a handle keeps its text whatever the cloud holds of its name; and a tab shown while a
+// Save As onto its file is under way shows the text written.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
+import { FakeFileSystem } from './fakeFileSystem';
+import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+
+vi.mock('../../web/shell/platform', () => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
+vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
+
+type Service = Awaited<ReturnType<typeof startHostedService>>;
+let service: Service;
+let token: string;
+let store: Store;
+let files: FakeFileSystem;
+
+beforeAll(async () => {
+  service = await startHostedService();
+  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
+  token = service.createSession({ name: 'Ada', email: 'a@x', avatar_url: null });
+  document.cookie = `${SESSION_COOKIE}=${token}; path=/`;
+});
+afterAll(() => service.close());
+
+beforeEach(async () => {
+  dropSelectionEvents();
+  localStorage.clear();
+  files = new FakeFileSystem();
+  files.install();
+  const app = await freshApp(() => import('../../web/editor/EditorPane'));
+  store = app.store;
+  await mount(<app.EditorPane />);
+});
+afterEach(async () => {
+  await unmount();
+  vi.restoreAllMocks();
+});
+
+const shown = () => store.currentEditor.value!.state.doc.toString();
+const typeAtEnd = (text: string) =>
+  step(() => {
+    const view = store.currentEditor.value!;
+    view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' });
+  });
+/** The typing pause's save is made now, and every disk write has landed. */
+async function saved(): Promise<void> {
+  const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+  const { diskWritesSettled } = await import('../../web/account/savePipeline');
+  await step(() => flushEditorSave());
+  await step(() => diskWritesSettled());
+}
+async function openFolder(name: string): Promise<void> {
+  const { pickAndOpenFolder } = await import('../../web/shell/pickAndOpen');
+  files.picks.folder.push(name);
+  await step(() => pickAndOpenFolder());
+}
+async function pick(place: string): Promise<void> {
+  const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
+  files.picks.open.push(place);
+  await step(() => pickAndOpenFile());
+}
+async function saveAs(place: string): Promise<void> {
+  const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+  files.picks.save.push(place);
+  await step(() => saveActiveFile(true));
+}
+const openEntry = (path: string) => step(() => store.openEntry(path));
+const tabPaths = () => store.openTabs.value.map((tab) => tab.path);
+
+describe('a file that comes in again under another path', () => {
+  // README.md of folder proj is an entry "proj/README.md" and a pick "README.md": two paths of
+  // one file. Typing after each way in must reach the one file, none of it lost.
+  it.each<{ what: string; first: () => Promise<void>; again: () => Promise<void>; at: string }>([
+    { what: 'an entry, then a pick of its file', first: () => openEntry('proj/README.md'), again: () => pick('proj/README.md'), at: 'proj/README.md' },
+    { what: 'a pick, then an entry of its file', first: () => pick('proj/README.md'), again: () => openEntry('proj/README.md'), at: 'README.md' },
+  ])('$what shows the tab open, and every key reaches the file', async ({ first, again, at }) => {
+    files.disk.set('proj/README.md', 'base\n');
+    await openFolder('proj');
+    await first();
+    await typeAtEnd('A');
+    await again();
+    expect([store.activePath.value, tabPaths().filter((path) => path.endsWith('README.md'))]).toEqual([at, [at]]);
+    expect(shown()).toBe('base\nA');
+    await typeAtEnd('B');
+    await saved();
+    await step(() => store.openPath(at));
+    await typeAtEnd('C');
+    await saved();
+    expect(files.disk.get('proj/README.md')).toBe('base\nABC');
+  });
+
+  it('a Save As onto a file open as an entry writes into that tab, and typing in either tab keeps the other file', async () => {
+    files.disk.set('proj/README.md', 'base\n');
+    files.disk.set('proj/other.md', 'other\n');
+    await openFolder('proj');
+    await openEntry('proj/README.md');
+    await typeAtEnd('A');
+    await saved();
+    await openEntry('proj/other.md');
+    await typeAtEnd('X');
+    await saveAs('proj/README.md');
+    expect(tabPaths()).toEqual(['src/predict.ts', 'proj/README.md', 'proj/other.md']);
+    await step(() => store.openPath('proj/README.md'));
+    expect(shown()).toBe('other\nX');
+    await typeAtEnd('C');
+    await saved();
+    await step(() => store.openPath('proj/other.md'));
+    await typeAtEnd('Y');
+    await saved();
+    expect([files.disk.get('proj/README.md'), files.disk.get('proj/other.md')]).toEqual(['other\nXC', 'other\nXY']);
+    // The text the Save As replaced stays restorable.
+    const { readSnapshots } = await import('../../web/vcs/localStore');
+    expect(readSnapshots('proj/README.md').map((s) => s.content)).toContain('base\nA');
+  });
+});
+
+describe('a tab shown while a Save As onto its file is under way', () => {
+  // c.md is open in another tab; a.md is saved as c.md, and the write is held while the user
+  // switches to c.md, whose editor is built before the write has been answered.
+  it.each([
+    { what: 'shows the text written', typed: '', editor: 'alpha\n?', version: 'gamma\n' },
+    { what: 'keeps what is typed there meanwhile, and the text written as a version', typed: '!', editor: 'gamma\n!?', version: 'alpha\n' },
+  ])('$what, and its next save keeps it', async ({ typed, editor, version }) => {
+    files.disk.set('proj/a.md', 'alpha\n');
+    files.disk.set('proj/c.md', 'gamma\n');
+    await openFolder('proj');
+    await openEntry('proj/c.md');
+    await openEntry('proj/a.md');
+    files.holdWrites = true;
+    const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+    files.picks.save.push('proj/c.md');
+    let finished = false;
+    const saving = saveActiveFile(true).then(() => (finished = true));
+    await vi.waitFor(() => expect(files.heldWrites).toHaveLength(1));
+    await step(() => store.openPath('proj/c.md'));
+    expect(shown()).toBe('gamma\n');
+    if (typed) await typeAtEnd(typed);
+    files.holdWrites = false;
+    await step(async () => {
+      files.heldWrites[0]();
+      await saving;
+    });
+    expect(finished).toBe(true);
+    await typeAtEnd('?');
+    expect(shown()).toBe(editor);
+    await saved();
+    expect([files.disk.get('proj/c.md'), store.getBuffer('proj/c.md')]).toEqual([editor, editor]);
+    const { readSnapshots } = await import('../../web/vcs/localStore');
+    expect(readSnapshots('proj/c.md').map((s) => s.content)).toContain(version);
+  });
+});
+
+describe('a file read without a handle', () => {
+  it('keeps the text just read, though the cloud holds another file of its name', async () => {
+    const answer = await fetch(`${service.url}/api/files`, {
+      method: 'PUT',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
+      body: JSON.stringify({ path: 'README.md', content: 'another project\n', language: 'text' }),
+    });
+    expect(answer.ok).toBe(true);
+    // A browser without the file pickers reads the file through a file input.
+    delete (window as unknown as Record<string, unknown>).showOpenFilePicker;
+    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(function (this: HTMLInputElement) {
+      const file = { name: 'README.md', arrayBuffer: async () => new TextEncoder().encode('mine\n').buffer };
+      Object.defineProperty(this, 'files', { value: [file] });
+      this.dispatchEvent(new Event('change'));
+    });
+    const reads: string[] = [];
+    const realFetch = window.fetch.bind(window);
+    vi.spyOn(window, 'fetch').mockImplementation((input, init) => {
+      if ((init?.method ?? 'GET') === 'GET' && String(input).includes('/api/files?')) reads.push(String(input));
+      return realFetch(input, init);
+    });
+    const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
+    await step(() => pickAndOpenFile());
+    expect([store.activePath.value, shown(), reads]).toEqual(['README.md', 'mine\n', []]);
+    await typeAtEnd('!');
+    await saved();
+    const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
+    await cloudSavesSettled();
+    expect(service.account(token).files.get('README.md')?.content).toBe('mine\n!');
+  });
+});

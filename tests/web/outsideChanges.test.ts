@@ -1,0 +1,246 @@
+// @vitest-environment node
+// The save pipeline over a disk that another program writes to between the page's writes, with
+// the page's writes and the user's answers held until the test releases them. Nothing is written
+// over another program's text without the user's yes; after a no, none of the writes dropped
+// lands; and the page's own writes never raise a question.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FileRecord } from '../../web/shell/files';
+
+vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false }));
+
+/** What each file holds on disk, by name; a file missing here does not exist. */
+const disk = new Map<string, string>();
+/** The page's writes in the order they started, each landing when the test answers it. */
+const writes: { file: string; text: string; land: () => void; landed?: boolean }[] = [];
+/** The questions asked, each waiting for the test's answer. */
+const questions: { text: string; answer: (yes: boolean) => void }[] = [];
+/** Files that cannot be read as text. */
+const unreadable = new Set<string>();
+
+/** A browser's handle of a file: a new object for every pick, which only `isSameEntry` tells apart. */
+const handle = (file: string) => ({ file, isSameEntry: async (other: { file?: string }) => other.file === file, toString: () => file });
+const fileOf = (record: FileRecord) => String(record.handle);
+let pickedAs: FileRecord | null = null;
+
+vi.mock('../../web/shell/files', async (original) => ({
+  ...(await original<object>()),
+  saveFile: (record: FileRecord, text: string) =>
+    new Promise<FileRecord>((resolve) =>
+      writes.push({
+        file: fileOf(record),
+        text,
+        land: () => {
+          disk.set(fileOf(record), text);
+          resolve({ ...record, content: text });
+        },
+      }),
+    ),
+  saveFileAs: async (_name: string, text: string) => {
+    if (!pickedAs) return null;
+    disk.set(fileOf(pickedAs), text);
+    return { ...pickedAs, content: text };
+  },
+  readOnDisk: async (record: FileRecord) => {
+    if (unreadable.has(fileOf(record))) throw new Error('not UTF-8');
+    return disk.get(fileOf(record)) ?? null;
+  },
+}));
+vi.mock('../../web/shell/askConfirm', () => ({
+  askConfirm: (text: string) => new Promise<boolean>((answer) => questions.push({ text, answer })),
+}));
+
+let store: typeof import('../../web/shell/store');
+let pipeline: typeof import('../../web/account/savePipeline');
+let history: typeof import('../../web/vcs/localStore');
+
+beforeEach(async () => {
+  vi.resetModules();
+  const storage = new Map<string, string>();
+  vi.stubGlobal('localStorage', {
+    getItem: (key: string) => storage.get(key) ?? null,
+    setItem: (key: string, value: string) => void storage.set(key, value),
+    removeItem: (key: string) => void storage.delete(key),
+    key: (i: number) => [...storage.keys()][i] ?? null,
+    get length() {
+      return storage.size;
+    },
+  });
+  store = await import('../../web/shell/store');
+  pipeline = await import('../../web/account/savePipeline');
+  history = await import('../../web/vcs/localStore');
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  disk.clear();
+  writes.length = 0;
+  questions.length = 0;
+  unreadable.clear();
+  pickedAs = null;
+});
+
+const turns = async () => {
+  for (let turn = 0; turn < 20; turn++) await new Promise((resolve) => setImmediate(resolve));
+};
+/** Lands every write the page starts, until none is left; questions are left to the test. */
+async function landAll(): Promise<void> {
+  for (await turns(); writes.some((w) => !w.landed); await turns()) {
+    for (const write of writes.filter((w) => !w.landed)) {
+      write.landed = true;
+      write.land();
+    }
+  }
+}
+
+function open(path: string, file: unknown, content: string): void {
+  disk.set(String(file), content);
+  store.openFileRecord({ name: path.slice(path.lastIndexOf('/') + 1), path, content, handle: file });
+}
+const written = () => writes.map((w) => [w.file, w.text]);
+const QUESTION = '“a.ts” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?';
+
+describe('a file another program changed', () => {
+  // The file was changed outside; then a save, and two more while the question waits.
+  it.each([
+    { answer: true, disk: 'three', writes: [['a', 'one'], ['a', 'three']], buffer: 'three' },
+    { answer: false, disk: 'outside', writes: [], buffer: 'outside' },
+  ])('answered $answer, ends with $disk on disk', async ({ answer, disk: onDisk, writes: expected, buffer }) => {
+    open('/w/a.ts', 'a', 'zero');
+    store.dirtyPaths.value = new Set(['/w/a.ts']);
+    disk.set('a', 'outside');
+    pipeline.persistFile('/w/a.ts', 'one');
+    await turns();
+    expect(questions.map((q) => q.text)).toEqual([QUESTION]);
+    pipeline.persistFile('/w/a.ts', 'two');
+    pipeline.persistFile('/w/a.ts', 'three');
+    await turns();
+    expect(writes).toEqual([]);
+    questions[0].answer(answer);
+    await landAll();
+    expect([disk.get('a'), written(), store.getBuffer('/w/a.ts'), history.readBufferCache('/w/a.ts')]).toEqual([onDisk, expected, buffer, buffer]);
+    if (!answer) {
+      // The editor's text stays restorable, and the file now equals the disk.
+      expect(history.readSnapshots('/w/a.ts').map((s) => s.content)).toContain('three');
+      expect(store.dirtyPaths.value.has('/w/a.ts')).toBe(false);
+    }
+    // Either way the page knows what the disk holds now: the next save asks nothing.
+    pipeline.persistFile('/w/a.ts', 'four');
+    await landAll();
+    expect([disk.get('a'), questions.length]).toEqual(['four', 1]);
+  });
+
+  it('is asked about one file at a time, in turn', async () => {
+    open('/w/a.ts', 'a', 'a0');
+    open('/w/b.ts', 'b', 'b0');
+    disk.set('a', 'a outside');
+    disk.set('b', 'b outside');
+    pipeline.persistFile('/w/a.ts', 'a1');
+    pipeline.persistFile('/w/b.ts', 'b1');
+    await turns();
+    expect(questions.map((q) => q.text.slice(0, 6))).toEqual(['“a.ts”']);
+    questions[0].answer(true);
+    await landAll();
+    expect(questions.map((q) => q.text.slice(0, 6))).toEqual(['“a.ts”', '“b.ts”']);
+    questions[1].answer(false);
+    await landAll();
+    expect([disk.get('a'), disk.get('b')]).toEqual(['a1', 'b outside']);
+  });
+
+  it.each<{ what: string; act: () => void }>([
+    { what: 'closed', act: () => store.closePath('/w/a.ts') },
+    { what: 'renamed', act: () => store.renamePath('/w/a.ts', '/w/b.ts') },
+    { what: 'displaced by another file under its path', act: () => open('/w/a.ts', 'z', 'z0') },
+  ])('is not written when it was $what before the answer came', async ({ act }) => {
+    open('/w/a.ts', 'a', 'zero');
+    disk.set('a', 'outside');
+    pipeline.persistFile('/w/a.ts', 'one');
+    await turns();
+    act();
+    questions[0].answer(true);
+    await landAll();
+    expect([disk.get('a'), written()]).toEqual(['outside', []]);
+  });
+
+  it.each([
+    { what: 'that no longer exists is written, with no question', change: () => disk.delete('a'), disk: 'one', writes: [['a', 'one']], asked: 0 },
+    { what: 'that cannot be read is asked about', change: () => unreadable.add('a'), disk: 'zero', writes: [], asked: 1 },
+    { what: 'that holds the text already is not written again', change: () => disk.set('a', 'one'), disk: 'one', writes: [], asked: 0 },
+  ])('a file $what', async ({ change, disk: onDisk, writes: expected, asked }) => {
+    open('/w/a.ts', 'a', 'zero');
+    change();
+    pipeline.persistFile('/w/a.ts', 'one');
+    await landAll();
+    expect([disk.get('a'), written(), questions.length]).toEqual([onDisk, expected, asked]);
+  });
+
+  it('at a close, keeps the disk and the text as a version, asking nothing', async () => {
+    open('/w/a.ts', 'a', 'zero');
+    pipeline.persistFile('/w/a.ts', 'one');
+    await turns();
+    // The write under way lands after the change: the one write a change may be lost to.
+    disk.set('a', 'outside');
+    writes[0].landed = true;
+    writes[0].land();
+    disk.set('a', 'outside again');
+    pipeline.persistFile('/w/a.ts', 'two');
+    await pipeline.startClosingDiskWrites();
+    await landAll();
+    expect([disk.get('a'), questions.length, written()]).toEqual(['outside again', 0, [['a', 'one']]]);
+    expect(history.readSnapshots('/w/a.ts').map((s) => s.content)).toContain('two');
+  });
+});
+
+describe('a file another program changed, in a collaboration session', () => {
+  it('keeps the room\'s text when the disk is kept, and is not asked about again until the disk changes again', async () => {
+    open('/w/a.ts', 'a', 'zero');
+    store.startCollabSession({ file: '/w/a.ts', room: 'room-1', role: 'write' });
+    disk.set('a', 'outside');
+    pipeline.persistFile('/w/a.ts', 'room text');
+    await turns();
+    questions[0].answer(false);
+    await landAll();
+    expect([disk.get('a'), store.getBuffer('/w/a.ts')]).toEqual(['outside', 'room text']);
+    // Every participant saves the room's edits: the next one goes over the disk kept.
+    pipeline.persistFile('/w/a.ts', 'room text 2');
+    await landAll();
+    expect([disk.get('a'), questions.length]).toEqual(['room text 2', 1]);
+    disk.set('a', 'outside again');
+    pipeline.persistFile('/w/a.ts', 'room text 3');
+    await turns();
+    expect(questions.length).toBe(2);
+  });
+});
+
+describe("the page's own writes", () => {
+  it('raise no question: through a rename, a displacement, a Save As through another handle, and a close', async () => {
+    const held = handle('a');
+    open('/w/a.ts', held, 'zero');
+    pipeline.persistFile('/w/a.ts', 'one');
+    pipeline.persistFile('/w/a.ts', 'two');
+    await turns();
+    // Renamed while a write is under way and another waits.
+    const { renameOpenFile } = await import('../../web/shell/renameFile');
+    renameOpenFile('/w/a.ts', '/w/r.ts');
+    await landAll();
+    pipeline.persistFile('/w/r.ts', 'three');
+    await turns();
+    // Another file takes the name while a write of this one is under way and another waits.
+    pipeline.persistFile('/w/r.ts', 'four');
+    open('/w/r.ts', 'elsewhere', 'e0');
+    await landAll();
+    expect(disk.get('a')).toBe('four');
+    // The same file picked back under its old name, then saved through a picker's new handle.
+    open('/w/a.ts', held, 'four');
+    store.setActivePath('/w/a.ts');
+    store.setBuffer('/w/a.ts', 'five');
+    pickedAs = { name: 'a.ts', path: '/w/a.ts', content: '', handle: handle('a') };
+    const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+    await saveActiveFile(true);
+    pipeline.persistFile('/w/a.ts', 'six');
+    await turns();
+    pipeline.persistFile('/w/a.ts', 'seven');
+    // And the close, with a write under way and one waiting.
+    await pipeline.startClosingDiskWrites();
+    await landAll();
+    expect([disk.get('a'), questions.map((q) => q.text)]).toEqual(['seven', []]);
+  });
+});
