@@ -40,6 +40,9 @@ async function saveFileAs(suggestedName: string, text: string): Promise<FileReco
   return { name: nativeBaseName(path), path, content: text, handle: path };
 }
 
+/** The paths of the files the folder opened last listed: each is its file's own path on disk. */
+let listedPaths = new Set<string>();
+
 async function openFolder(): Promise<FolderListing | null> {
   const folder = pickedPath(await dialog.open({ directory: true, multiple: false }));
   if (folder === null) return null;
@@ -47,6 +50,7 @@ async function openFolder(): Promise<FolderListing | null> {
     .filter((entry) => entry.isFile)
     .map((entry) => ({ name: entry.name, path: joinNative(folder, entry.name) }))
     .sort((a, b) => a.name.localeCompare(b.name));
+  listedPaths = new Set(entries.map((entry) => entry.path));
   return { name: nativeBaseName(folder), entries };
 }
 
@@ -95,6 +99,7 @@ export const nativeFileBackend: FileBackend = {
 
   capabilities: () => ({ open: true, save: true, folder: true }),
 
-  // An entry's path is its file's operating-system path, which is the handle it is read with.
-  listedHandle: (path) => path,
+  // A listed entry's path is its file's path on disk, the handle it is read with. An entry renamed
+  // in the workspace since has none: its file is the one holding its new path.
+  listedHandle: (path) => (listedPaths.has(path) ? path : undefined),
 };

@@ -171,7 +171,9 @@ describe('a Save As in the desktop window, and the file it wrote', () => {
     await openFromFolder(session, 'a.md', 'alpha');
     await session.chord(Keys.Control, Keys.Shift, 's');
     const saved = join(proj, 'b.md');
-    await until(() => existsSync(saved) && readFileSync(saved, 'utf8') === 'alpha\n', 'the Save As');
+    // The page's sign that the Save As has finished: a.md's text is kept on this device as saved.
+    await session.waitFor(`return localStorage.getItem(${JSON.stringify(`tovren.buf:${join(proj, 'a.md')}`)}) === "alpha\\n"`, 'the Save As');
+    expect(readFileSync(saved, 'utf8')).toBe('alpha\n');
     await session.chord(Keys.Control, 'o');
     await shows(session, 'b.md', 'alpha');
     await typeAtEnd(session, '!');
@@ -188,7 +190,8 @@ describe('a Save As in the desktop window, and the file it wrote', () => {
     await shows(session, 'a.md', 'alpha');
     await session.chord(Keys.Control, Keys.Shift, 's');
     const target = join(proj, 'c.md');
-    await until(() => readFileSync(target, 'utf8') === 'alpha\n', 'the Save As');
+    // The page's sign that the Save As has finished: c.md's own text on this device is the one written.
+    await session.waitFor(`return localStorage.getItem(${JSON.stringify(`tovren.buf:${target}`)}) === "alpha\\n"`, 'the Save As');
     await session.execute('[...document.querySelectorAll("[role=tab]")].find((t) => t.textContent.startsWith("c.md")).click()');
     await shows(session, 'c.md', 'alpha');
     await typeAtEnd(session, '?');
