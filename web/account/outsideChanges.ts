@@ -10,10 +10,11 @@ import { showTextOnDisk, shownText } from '../editor/shownEditor';
 import { keepSnapshot, writeBufferCache } from '../vcs/localStore';
 
 /**
- * What becomes of a write: it goes ahead; the disk holds its text already; or the disk keeps
- * another program's change, and the write and those waiting behind it are dropped.
+ * What becomes of a write: it goes ahead; the disk holds its text already; the user keeps another
+ * program's change, and the write and those waiting behind it are dropped; or the write is not
+ * made over such a change, by a file that left its path or a page that is closing.
  */
-export type DiskVerdict = 'write' | 'same' | 'keep';
+export type DiskVerdict = 'write' | 'same' | 'keep' | 'skip';
 
 const question = (name: string) =>
   `“${name}” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?`;
@@ -81,12 +82,12 @@ export async function checkDisk(path: string, text: string, record: FileRecord):
   }
   if (onDisk === null || (onDisk !== undefined && (await isOwnDiskText(handle, onDisk)))) return 'write';
   const holds = () => getFileRecord(path)?.handle === handle;
-  if (!holds()) return 'keep';
+  if (!holds()) return 'skip';
   const answer = await askOverwrite(record.name, holds);
-  if (!holds()) return 'keep';
+  if (!holds()) return 'skip';
   if (answer === 'closing') {
     keepSnapshot(path, text);
-    return 'keep';
+    return 'skip';
   }
   if (answer) return 'write';
   if (onDisk !== undefined) takeDiskText(path, record, onDisk);

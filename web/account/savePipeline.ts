@@ -51,14 +51,12 @@ function writeToDisk(path: string, text: string, target: () => FileRecord | unde
     if (getFileRecord(path) === record) storeFileRecord(saved);
     return saved;
   };
-  const checked = checkDisk(path, text, record).catch((): DiskVerdict => 'keep');
+  const checked = checkDisk(path, text, record).catch((): DiskVerdict => 'skip');
   checks.add(checked);
   void checked.then(() => checks.delete(checked));
   return checked.then((verdict) => {
-    if (verdict === 'keep') {
-      diskWrites.dropWaiting(handle);
-      return null;
-    }
+    if (verdict === 'keep') diskWrites.dropWaiting(handle);
+    if (verdict === 'keep' || verdict === 'skip') return null;
     if (verdict === 'same') return keepAnswer({ ...record, content: text });
     // Closed or deleted while its file was read, it must not come back; renamed, it is the same file.
     if (target() === undefined && !isFileHeld(handle)) return null;
