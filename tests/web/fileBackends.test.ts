@@ -222,6 +222,31 @@ describe('browser back-end with the pickers', () => {
     expect(pickers.showSaveFilePicker).toHaveBeenCalledWith({ suggestedName: 'notes.md' });
   });
 
+  it('reads a file whole again only when its size or modification time changed since it read or wrote it', async () => {
+    const file = { text: 'one\n', lastModified: 1, reads: 0 };
+    const handle = {
+      kind: 'file',
+      name: 'a.md',
+      getFile: async () => ({
+        size: new TextEncoder().encode(file.text).length,
+        lastModified: file.lastModified,
+        arrayBuffer: async () => ((file.reads += 1), new TextEncoder().encode(file.text).buffer),
+      }),
+      createWritable: async () => ({ write: async (text: string) => void (file.text = text), close: async () => void (file.lastModified += 1) }),
+    };
+    pickers.showOpenFilePicker = async () => [handle];
+    pickers.showSaveFilePicker = async () => handle;
+    const record = (await backend.openFile())!;
+    const onDisk = async () => [await backend.readOnDisk(record), file.reads];
+    expect(await onDisk()).toEqual(['one\n', 1]);
+    // Another program writes a text of the same size: the new time tells.
+    file.text = 'two\n';
+    file.lastModified = 5;
+    expect(await onDisk()).toEqual(['two\n', 2]);
+    await backend.saveFile(record, 'three\n');
+    expect(await onDisk()).toEqual(['three\n', 2]);
+  });
+
   it('does not open a file that is not UTF-8', async () => {
     pickers.showOpenFilePicker = async () => [new FakeFileHandle('latin1.txt', LATIN1)];
     await expect(backend.openFile()).rejects.toThrow();

@@ -35,10 +35,33 @@ async function readText(file: Blob): Promise<string> {
   return new TextDecoder('utf-8', { fatal: true }).decode(await file.arrayBuffer());
 }
 
+/**
+ * What each handle's file was when the page last read or wrote it through that handle: its size,
+ * its modification time and its text. A file of the same size and time holds that text still, so
+ * it need not be read again to be known.
+ */
+const seen = new WeakMap<FileSystemFileHandle, { size: number; lastModified: number; text: string }>();
+
+function see(handle: FileSystemFileHandle, file: File, text: string): void {
+  if (typeof file.lastModified === 'number') seen.set(handle, { size: file.size, lastModified: file.lastModified, text });
+}
+
+async function readThrough(handle: FileSystemFileHandle): Promise<string> {
+  const file = await handle.getFile();
+  const known = seen.get(handle);
+  if (known && known.size === file.size && known.lastModified === file.lastModified) return known.text;
+  const text = await readText(file);
+  see(handle, file, text);
+  return text;
+}
+
 async function writeThrough(handle: FileSystemFileHandle, text: string): Promise<void> {
+  seen.delete(handle);
   const stream = await handle.createWritable();
   await stream.write(text);
   await stream.close();
+  // Unknown when the file cannot be looked at now: the next read reads it whole.
+  await handle.getFile().then((file) => see(handle, file, text), () => undefined);
 }
 
 // The entry's name inside the open folder: the workspace path after its first "/".
@@ -146,7 +169,7 @@ export const web: FileBackend = {
     const picked = await unlessAborted(() => showOpenFilePicker());
     const handle = picked?.[0];
     if (!handle) return null;
-    const content = await readText(await handle.getFile());
+    const content = await readThrough(handle);
     return { name: handle.name, path: handle.name, content, handle };
   },
 
@@ -163,7 +186,7 @@ export const web: FileBackend = {
     try {
       const handle = await folderHandle(path);
       if (!handle) return null;
-      const content = await readText(await handle.getFile());
+      const content = await readThrough(handle);
       return { name: handle.name, path, content, handle };
     } catch {
       return null;
@@ -191,7 +214,7 @@ export const web: FileBackend = {
 
   async readOnDisk(record) {
     try {
-      return await readText(await (record.handle as FileSystemFileHandle).getFile());
+      return await readThrough(record.handle as FileSystemFileHandle);
     } catch (error) {
       if (error instanceof DOMException && error.name === 'NotFoundError') return null;
       throw error;
