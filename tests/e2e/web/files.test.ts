@@ -2,7 +2,7 @@
 // real handles of the origin's private file system, so every read and write is the browser's own;
 // a second page has no pickers at all and falls back to a file input and a download.
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHostedService, type HostedService } from '../../servers/hostedService.mjs';
 import { launchBrowser, openPage, requireDist, signIn, type WatchedPage } from './browser';
 
@@ -87,6 +87,12 @@ const LATIN1 = [0x63, 0x61, 0x66, 0xe9, 0x0a];
 const tabLabels = (page: Page) => page.locator('[role="tab"] .tv-tab-label').allInnerTexts();
 const pick = (page: Page, ...answers: string[]) => page.evaluate((answers) => (window as any).picks.push(...answers), answers);
 
+const typeAtEndOfFirstLine = async (page: Page, typed: string) => {
+  await page.locator('.cm-line').first().click();
+  await page.keyboard.press('End');
+  await page.keyboard.type(typed);
+};
+
 beforeAll(async () => {
   service = await startHostedService({ distDir: requireDist() });
   browser = await launchBrowser();
@@ -109,12 +115,6 @@ describe('with the pickers', () => {
     await writeFile(page, 'first/proj/a.txt', text('first a\n'));
     await writeFile(page, 'second/proj/a.txt', text('second a\n'));
   });
-
-  const typeAtEndOfFirstLine = async (typed: string) => {
-    await page.locator('.cm-line').first().click();
-    await page.keyboard.press('End');
-    await page.keyboard.type(typed);
-  };
 
   afterAll(async () => {
     await watched?.context.close();
@@ -226,14 +226,14 @@ describe('with the pickers', () => {
     await pick(page, 'one/plan.txt');
     await page.keyboard.press('Control+o');
     await expect.poll(() => page.locator('.cm-content').innerText()).toContain('first plan');
-    await typeAtEndOfFirstLine(' A');
+    await typeAtEndOfFirstLine(page, ' A');
     await expect.poll(() => readFile(page, 'one/plan.txt')).toEqual(text('first plan A\n'));
     const putsBefore = service.requests.length;
 
     await pick(page, 'two/plan.txt');
     await page.keyboard.press('Control+o');
     await expect.poll(() => page.locator('.cm-content').innerText()).toContain('second plan');
-    await typeAtEndOfFirstLine(' B');
+    await typeAtEndOfFirstLine(page, ' B');
     await expect.poll(() => readFile(page, 'two/plan.txt')).toEqual(text('second plan B\n'));
     expect(await readFile(page, 'one/plan.txt')).toEqual(text('first plan A\n'));
     const sent = service.requests
@@ -272,7 +272,7 @@ describe('with the pickers', () => {
     await page.keyboard.press('Control+o');
     await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe('copy.md');
     expect(await page.locator('.cm-content').innerText()).toContain('orig');
-    await typeAtEndOfFirstLine('!');
+    await typeAtEndOfFirstLine(page, '!');
     await expect.poll(() => readFile(page, 'four/copy.md')).toEqual(text('orig!\n'));
     expect(await readFile(page, 'four/orig.md')).toEqual(text('orig\n'));
   });
@@ -304,14 +304,14 @@ describe('with the pickers', () => {
     await page.getByTitle('Open folder').click();
     await entry.click();
     await expect.poll(() => page.locator('.cm-content').innerText()).toContain('six guide');
-    await typeAtEndOfFirstLine(' A');
+    await typeAtEndOfFirstLine(page, ' A');
     await expect.poll(() => readFile(page, 'six/docs/guide.md')).toEqual(text('six guide A\n'));
 
     await pick(page, 'seven/docs');
     await page.getByTitle('Open folder').click();
     await entry.click();
     await expect.poll(() => page.locator('.cm-content').innerText()).toContain('seven guide');
-    await typeAtEndOfFirstLine(' B');
+    await typeAtEndOfFirstLine(page, ' B');
     await expect.poll(() => readFile(page, 'seven/docs/guide.md')).toEqual(text('seven guide B\n'));
     expect(await readFile(page, 'six/docs/guide.md')).toEqual(text('six guide A\n'));
   });
@@ -393,6 +393,140 @@ describe('keys typed a moment before', () => {
     await page.keyboard.type(' and more');
     await expect.poll(() => readFile(page, 'saved/draft.md')).toEqual(text('draft and more'));
     expect(await page.getByRole('tab').filter({ hasText: 'untitled-1' }).count()).toBe(0);
+  });
+});
+
+/** Every dialog the page raises, answered OK or Cancel as `accept` says; for a leave question, Cancel stays. */
+function answerDialogs(page: Page): { seen: { type: string; message: string }[]; accept: boolean } {
+  const dialogs = { seen: [] as { type: string; message: string }[], accept: true };
+  page.on('dialog', (dialog) => {
+    dialogs.seen.push({ type: dialog.type(), message: dialog.message() });
+    void (dialogs.accept ? dialog.accept() : dialog.dismiss());
+  });
+  return dialogs;
+}
+
+/**
+ * Whether the page would raise the leave question now, asked of its own `beforeunload` listener
+ * without leaving; like a real leave, the ask starts the save that waits for the pause.
+ */
+const wouldAskOnLeaving = (page: Page) =>
+  page.evaluate(() => {
+    const leaving = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(leaving);
+    return leaving.defaultPrevented;
+  });
+
+/** The text the editor shows, line by line. */
+const shownText = async (page: Page) => (await page.locator('.cm-line').allTextContents()).join('\n');
+const unsavedMarks = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .tv-tab-dot').count();
+
+describe('a file another program changed', () => {
+  let watched: WatchedPage;
+  let page: Page;
+  let dialogs: ReturnType<typeof answerDialogs>;
+
+  beforeAll(async () => {
+    watched = await signedInPage(PICKERS);
+    page = watched.page;
+    dialogs = answerDialogs(page);
+  });
+
+  afterAll(async () => {
+    await watched?.context.close();
+    expect(watched?.errors ?? []).toEqual([]);
+  });
+
+  it.each([
+    { answer: 'OK', accept: true, name: 'overwritten.txt', disk: 'start!?\n', unsaved: 1, versions: [] },
+    { answer: 'Cancel', accept: false, name: 'kept.txt', disk: 'start\noutside\n', unsaved: 0, versions: ['start!?\n'] },
+  ])('through another handle, then a key: answered $answer', async ({ accept, name, disk, unsaved, versions }) => {
+    const path = `changed/${name}`;
+    await writeFile(page, path, text('start\n'));
+    await pick(page, path);
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe(name);
+    // A save of the page's own first; its version is moments old, so the next save keeps none.
+    await typeAtEndOfFirstLine(page, '!');
+    await expect.poll(() => unsavedMarks(page)).toBe(1);
+    await page.keyboard.press('Control+s');
+    await expect.poll(() => unsavedMarks(page)).toBe(0);
+    expect(await readFile(page, path)).toEqual(text('start!\n'));
+
+    await writeFile(page, path, text('start\noutside\n'));
+    dialogs.accept = accept;
+    await typeAtEndOfFirstLine(page, '?');
+    await expect
+      .poll(() => dialogs.seen)
+      .toEqual([
+        {
+          type: 'confirm',
+          message: `“${name}” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?`,
+        },
+      ]);
+    dialogs.seen = [];
+    await expect.poll(() => shownText(page)).toBe(disk);
+    await expect.poll(() => wouldAskOnLeaving(page)).toBe(false);
+    expect(await unsavedMarks(page)).toBe(unsaved);
+    expect(await readFile(page, path)).toEqual(text(disk));
+    const history = await page.evaluate(
+      (key) => JSON.parse(localStorage.getItem(key) ?? '[]') as { content: string }[],
+      `tovren.hist:${name}`,
+    );
+    expect(history.map((version) => version.content)).toEqual(expect.arrayContaining(versions));
+  });
+});
+
+describe('leaving the page', () => {
+  let watched: WatchedPage;
+  let page: Page;
+  let dialogs: ReturnType<typeof answerDialogs>;
+
+  // A page for each test, since each ends by leaving it.
+  beforeEach(async () => {
+    // A clock of the test's own: "right after typing" stays within the save pause on a slow machine.
+    watched = await signedInPage(PICKERS, { fakeClock: true });
+    page = watched.page;
+    // Every leave question is answered by staying.
+    dialogs = answerDialogs(page);
+    dialogs.accept = false;
+  });
+
+  afterEach(async () => {
+    await watched?.context.close();
+    expect(watched?.errors ?? []).toEqual([]);
+  });
+
+  /** Opens `path` with Mod-O and types at the end of its first line, the save pause held. */
+  async function typeInto(path: string, typed: string): Promise<void> {
+    await writeFile(page, path, text('note\n'));
+    await pick(page, path);
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe(path);
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+    await typeAtEndOfFirstLine(page, typed);
+  }
+
+  it('a reload right after typing raises the leave question, and after staying the text reaches the disk', async () => {
+    await typeInto('notes.txt', ' late');
+    // Answered by staying, the reload never happens, and its wait ends with the page.
+    void page.reload().catch(() => undefined);
+    await expect.poll(() => dialogs.seen.map((dialog) => dialog.type)).toEqual(['beforeunload']);
+    await page.clock.resume();
+    await expect.poll(() => wouldAskOnLeaving(page)).toBe(false);
+    expect(await readFile(page, 'notes.txt')).toEqual(text('note late\n'));
+  });
+
+  it('a reload once everything is on disk raises no leave question', async () => {
+    await typeInto('notes.txt', ' done');
+    // Right after typing it would ask.
+    expect(await wouldAskOnLeaving(page)).toBe(true);
+    await page.clock.resume();
+    await expect.poll(() => wouldAskOnLeaving(page)).toBe(false);
+    expect(await readFile(page, 'notes.txt')).toEqual(text('note done\n'));
+    await page.reload();
+    await page.waitForSelector('[data-road="main"] .cm-content');
+    expect(dialogs.seen).toEqual([]);
   });
 });
 
