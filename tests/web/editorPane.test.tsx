@@ -581,6 +581,24 @@ describe('explicit save', () => {
   });
 });
 
+describe('a file another program changed', () => {
+  it('kept on disk, shows the text on disk with the caret where it was, unmarked, the editor\'s text kept as a version', async () => {
+    pickers.openFile.mockResolvedValueOnce({ name: 'a.ts', path: '/home/u/a.ts', content: 'a\nb\nc\n', handle: '/home/u/a.ts' });
+    pickers.saveFile.mockImplementation(async (record, content) => ({ ...record, content }));
+    await pickStep({ key: 'o', ctrlKey: true });
+    // Another program adds a line at the end; the user types at the end of the first.
+    pickers.readOnDisk.mockResolvedValue('a\nb\nc\nd\n');
+    const asked: string[] = [];
+    window.confirm = ((question: string) => (asked.push(question), Promise.resolve(false))) as unknown as typeof window.confirm;
+    await step(() => editor().dispatch({ changes: { from: 1, insert: 'X' }, selection: { anchor: 2 }, userEvent: 'input.type' }));
+    await wait(600);
+    await answerTurns();
+    expect(asked).toEqual(['“a.ts” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?']);
+    expect([text(), editor().state.selection.main.head, tabs()[1].dot, pickers.saveFile.mock.calls.length]).toEqual(['a\nb\nc\nd\n', 1, false, 0]);
+    expect(JSON.parse(localStorage.getItem('tovren.hist:/home/u/a.ts')!).map((s: { content: string }) => s.content)).toContain('aX\nb\nc\n');
+  });
+});
+
 describe('requests from elsewhere', () => {
   it('opens the search panel for a request made while the pane was away', async () => {
     await unmount();

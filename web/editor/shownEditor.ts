@@ -1,5 +1,6 @@
 // The editor the pane shows, as the rest of the interface may reach it: the path it shows, its
 // save, and the text it last took from outside the editor.
+import type { ChangeSpec } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { isClaimedForCollab } from './collabClaim';
 import type { DebouncedSave } from './saveDebounce';
@@ -44,6 +45,21 @@ export function showTextOnDisk(path: string, text: string, overTyping = false): 
   const { view } = shown;
   if (isClaimedForCollab(view) || (!overTyping && view.state.doc.toString() !== shown.taken)) return false;
   shown.taken = text;
-  if (view.state.doc.toString() !== text) view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+  const doc = view.state.doc.toString();
+  if (doc !== text) view.dispatch({ changes: changesBetween(doc, text) });
   return true;
+}
+
+/**
+ * The changes from `doc` to `text` that keep what the two share at both ends, so that the caret
+ * keeps its place: what differs is taken out, and the new text put in behind it, so a caret in
+ * what was taken out stays in front of what comes in.
+ */
+function changesBetween(doc: string, text: string): ChangeSpec {
+  let from = 0;
+  while (from < doc.length && from < text.length && doc[from] === text[from]) from++;
+  let end = 0;
+  while (end < doc.length - from && end < text.length - from && doc[doc.length - 1 - end] === text[text.length - 1 - end]) end++;
+  const to = doc.length - end;
+  return [{ from, to }, { from: to, insert: text.slice(from, text.length - end) }];
 }
