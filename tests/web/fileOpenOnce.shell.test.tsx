@@ -4,7 +4,8 @@
 // already open.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell } from './fakeShell';
-import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
+import { mountEditorPane, savedToDisk, shownText, typeAtEnd as typeText } from './paneTyping';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
@@ -44,27 +45,16 @@ beforeEach(async () => {
   });
   // The shell's start script answers confirm through its dialog, later.
   window.confirm = (() => Promise.resolve(dialogs.shift() === true)) as unknown as typeof window.confirm;
-  const app = await freshApp(() => import('../../web/editor/EditorPane'));
-  store = app.store;
-  await mount(<app.EditorPane />);
+  store = await mountEditorPane();
 });
 afterEach(async () => {
   await unmount();
   vi.restoreAllMocks();
 });
 
-const shown = () => store.currentEditor.value!.state.doc.toString();
-const typeAtEnd = (text: string) =>
-  step(() => {
-    const view = store.currentEditor.value!;
-    view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' });
-  });
-async function saved(): Promise<void> {
-  const { flushEditorSave } = await import('../../web/editor/useFileEditor');
-  const { diskWritesSettled } = await import('../../web/account/savePipeline');
-  await step(() => flushEditorSave());
-  await step(() => diskWritesSettled());
-}
+const shown = () => shownText(store);
+const typeAtEnd = (text: string) => typeText(store, text);
+const saved = savedToDisk;
 async function pick(path: string): Promise<void> {
   const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
   dialogs.push(path);

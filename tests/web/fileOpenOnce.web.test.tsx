@@ -6,7 +6,8 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
 import { FakeFileSystem } from './fakeFileSystem';
-import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
+import { mountEditorPane, savedToDisk, shownText, typeAtEnd as typeText } from './paneTyping';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
@@ -30,28 +31,16 @@ beforeEach(async () => {
   localStorage.clear();
   files = new FakeFileSystem();
   files.install();
-  const app = await freshApp(() => import('../../web/editor/EditorPane'));
-  store = app.store;
-  await mount(<app.EditorPane />);
+  store = await mountEditorPane();
 });
 afterEach(async () => {
   await unmount();
   vi.restoreAllMocks();
 });
 
-const shown = () => store.currentEditor.value!.state.doc.toString();
-const typeAtEnd = (text: string) =>
-  step(() => {
-    const view = store.currentEditor.value!;
-    view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' });
-  });
-/** The typing pause's save is made now, and every disk write has landed. */
-async function saved(): Promise<void> {
-  const { flushEditorSave } = await import('../../web/editor/useFileEditor');
-  const { diskWritesSettled } = await import('../../web/account/savePipeline');
-  await step(() => flushEditorSave());
-  await step(() => diskWritesSettled());
-}
+const shown = () => shownText(store);
+const typeAtEnd = (text: string) => typeText(store, text);
+const saved = savedToDisk;
 async function openFolder(name: string): Promise<void> {
   const { pickAndOpenFolder } = await import('../../web/shell/pickAndOpen');
   files.picks.folder.push(name);

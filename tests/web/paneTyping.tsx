@@ -1,0 +1,24 @@
+// The editor pane on a fresh app, typed into as the keyboard would, and its saves waited for.
+import { freshApp, mount, step, type Store } from './freshApp';
+
+export async function mountEditorPane(): Promise<Store> {
+  const app = await freshApp(() => import('../../web/editor/EditorPane'));
+  await mount(<app.EditorPane />);
+  return app.store;
+}
+
+export const shownText = (store: Store) => store.currentEditor.value!.state.doc.toString();
+
+export const typeAtEnd = (store: Store, text: string) =>
+  step(() => {
+    const view = store.currentEditor.value!;
+    view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' });
+  });
+
+/** The typing pause's save is made now, and every disk write has landed. */
+export async function savedToDisk(): Promise<void> {
+  const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+  const { diskWritesSettled } = await import('../../web/account/savePipeline');
+  await step(() => flushEditorSave());
+  await step(() => diskWritesSettled());
+}
