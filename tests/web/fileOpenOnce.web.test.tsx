@@ -4,8 +4,9 @@
 // without a handle keeps its text whatever the cloud holds of its name; and a tab shown while a
 // Save As onto its file is under way shows the text written.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
+import type { startHostedService } from '../servers/hostedService.mjs';
 import { FakeFileSystem } from './fakeFileSystem';
+import { startSignedInPage } from './hostedSession';
 import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
 import { mountEditorPane, savedToDisk, shownText, typeAtEnd as typeText } from './paneTyping';
 
@@ -19,10 +20,7 @@ let store: Store;
 let files: FakeFileSystem;
 
 beforeAll(async () => {
-  service = await startHostedService();
-  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
-  token = service.createSession({ name: 'Ada', email: 'a@x', avatar_url: null });
-  document.cookie = `${SESSION_COOKIE}=${token}; path=/`;
+  ({ service, token } = await startSignedInPage());
 });
 afterAll(() => service.close());
 

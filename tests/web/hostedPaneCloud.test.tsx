@@ -2,8 +2,9 @@
 // text of is shown without asking the service, one it has not is read from the cloud copy, and a
 // page going away sends what was typed last even while an earlier save is under way.
 import { afterAll, beforeAll, beforeEach, afterEach, expect, it, vi } from 'vitest';
-import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
+import type { startHostedService } from '../servers/hostedService.mjs';
 import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+import { startSignedInPage } from './hostedSession';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: true, isDesktopShell: false, isMobileShell: false, coarsePointer: false }));
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
@@ -14,10 +15,7 @@ let token: string;
 let store: Store;
 
 beforeAll(async () => {
-  service = await startHostedService();
-  (window as unknown as { happyDOM: { setURL(url: string): void } }).happyDOM.setURL(`${service.url}/app`);
-  token = service.createSession({ name: 'Ada', email: 'a@x', avatar_url: null });
-  document.cookie = `${SESSION_COOKIE}=${token}; path=/`;
+  ({ service, token } = await startSignedInPage());
   for (const path of ['docs/README.md', 'src/model.ts']) {
     const answer = await fetch(`${service.url}/api/files`, {
       method: 'PUT',
