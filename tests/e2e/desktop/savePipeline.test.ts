@@ -8,21 +8,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService } from '../../servers/hostedService.mjs';
+import { openFromFolder, savedAfterPause } from './openedFolder';
 import { Keys, until, reloadPage, startHost, useHost, type Driver, type Session } from './webdriver';
 
 const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
-
-/** Opens the folder the dialog answers and its file `name`, and waits for the file's first line. */
-async function openFromFolder(session: Session, name: string, firstLine: string): Promise<void> {
-  await session.waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
-  await session.click(await session.find('[aria-label=Explorer] [title="Open folder"]'));
-  await session.waitFor('return document.querySelector("section[aria-label=\'Opened folder\'] [data-path]")', 'the opened folder');
-  await session.execute(
-    '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === arguments[0]).click()',
-    [name],
-  );
-  await session.waitFor(`return document.querySelector(".cm-content")?.textContent === ${JSON.stringify(firstLine)}`, 'the opened file');
-}
 
 describe('an edit in the desktop window, signed in', () => {
   const outside = mkdtempSync(join(tmpdir(), 'tovren-save-'));
@@ -115,13 +104,10 @@ describe('a file that gives up its name while its writes wait, in the desktop wi
     await session.click(await session.find('.cm-content > .cm-line:nth-child(1)'));
     await session.pressKeys(Keys.End);
     const file = join(proj, 'a.txt');
-    // Each save after the typing pause keeps the text on the device before it goes to the disk.
-    const savedAfterPause = (text: string) =>
-      session.waitFor(`return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify(text)}`, 'the save after the pause');
     await session.type('?');
-    await savedAfterPause('first line?\n');
+    await savedAfterPause(session, file, 'first line?\n');
     await session.type('!');
-    await savedAfterPause('first line?!\n');
+    await savedAfterPause(session, file, 'first line?!\n');
     await act(session);
 
     const onDisk = () => Object.fromEntries(Object.keys(done).map((name) => [name, existsSync(join(proj, name)) ? readFileSync(join(proj, name), 'utf8') : null]));

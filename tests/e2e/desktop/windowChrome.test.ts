@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
+import { savedAfterPause } from './openedFolder';
 import { hostBinary, hostEnvironment, Keys, startHost, useHost, type Driver, type Session } from './webdriver';
 import { hostWindow, netWmState, until, useWindowManager, wmState } from './windowManager';
 
@@ -211,10 +212,6 @@ describe('closing the desktop window', () => {
     await session.click(await session.find('.cm-content > .cm-line:nth-child(1)'));
     await session.pressKeys(Keys.End);
   }
-
-  /** Waits until the save after the typing pause has handed `text` to the host, which may take its time writing it. */
-  const savedAfterPause = (session: Session, file: string, text: string) =>
-    session.waitFor(`return localStorage.getItem(${JSON.stringify(`tovren.buf:${file}`)}) === ${JSON.stringify(text)}`, 'the save after the pause');
 
   const hostPids = (host: Driver) => {
     try {
