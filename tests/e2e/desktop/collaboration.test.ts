@@ -6,7 +6,7 @@ import { startHostedService } from '../../servers/hostedService.mjs';
 import { startRelay } from '../../servers/relay.mjs';
 import { reloadPage, useHost } from './webdriver';
 
-const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
+const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 27917);
 const relayPort = Number(process.env.TOVREN_TEST_RELAY_PORT ?? servicePort + 1);
 
 describe('sharing in the desktop window', () => {

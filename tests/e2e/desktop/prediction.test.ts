@@ -11,7 +11,7 @@ async function until(condition: () => boolean, what: string, timeoutMs = 15_000)
   }
 }
 
-const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
+const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 27917);
 
 function button(session: Session, text: string): Promise<Element> {
   return session.waitFor<Element>(

@@ -11,7 +11,7 @@ import { startHostedService } from '../../servers/hostedService.mjs';
 import { openFromFolder, savedAfterPause } from './openedFolder';
 import { Keys, until, reloadPage, startHost, useHost, type Driver, type Session } from './webdriver';
 
-const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
+const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 27917);
 
 describe('an edit in the desktop window, signed in', () => {
   const outside = mkdtempSync(join(tmpdir(), 'tovren-save-'));

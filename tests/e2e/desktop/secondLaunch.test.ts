@@ -10,7 +10,7 @@ import { challengeOf } from '../../servers/authRoutes.mjs';
 import { SIGN_IN_USER, startHostedService } from '../../servers/hostedService.mjs';
 import { hostBinary, hostEnvironment, hostPid, startHost, useHost, waitForPage, type Driver } from './webdriver';
 
-const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
+const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 27917);
 const ENTRY = '.local/share/applications/com.veldmark.tovren.desktop';
 const SOCKET = 'com.veldmark.tovren.sock';
 const EXIT_BOUND_MS = 20_000;

@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHostedService } from '../../servers/hostedService.mjs';
 import { reloadPage, useHost } from './webdriver';
 
-const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 47917);
+const servicePort = Number(process.env.TOVREN_TEST_SERVICE_PORT ?? 27917);
 const outside = mkdtempSync(join(tmpdir(), 'tovren-sync-'));
 const answersFile = join(outside, 'dialog-answers.json');
 writeFileSync(answersFile, JSON.stringify([{ kind: 'confirm', answer: false }]));
