@@ -280,6 +280,31 @@ describe('disk writes', () => {
     expect(store.getFileRecord(record.path)).toBe(newer);
   });
 
+  it('that failed count as not on disk until one lands, made again when asked, or until the file is closed', async () => {
+    store.openFileRecord(record);
+    pipeline.persistFile(record.path, '1');
+    await written(1);
+    expect(pipeline.diskWritesOutstanding()).toBe(true);
+    disk[0].answer(false);
+    await pipeline.diskWritesSettled();
+    await turn();
+    expect(pipeline.diskWritesOutstanding()).toBe(true);
+    pipeline.retryFailedDiskWrites();
+    await written(2);
+    disk[1].answer();
+    await pipeline.diskWritesSettled();
+    await turn();
+    expect([pipeline.diskWritesOutstanding(), landed]).toEqual([false, [['/w/a.ts', '1']]]);
+    pipeline.persistFile(record.path, '2');
+    await written(3);
+    disk[2].answer(false);
+    await pipeline.diskWritesSettled();
+    await turn();
+    expect(pipeline.diskWritesOutstanding()).toBe(true);
+    store.closePath(record.path);
+    expect(pipeline.diskWritesOutstanding()).toBe(false);
+  });
+
   it('waiting for a renamed path are dropped, so the old name is not written again', async () => {
     store.openFileRecord(record);
     pipeline.persistFile(record.path, '1');

@@ -116,9 +116,12 @@ export async function startClosingDiskWrites(): Promise<void> {
   while (checks.size > 0) await Promise.all([...checks]);
 }
 
-/** Whether a text of a file with a handle has not reached the disk yet: a write under way or waiting, or one that failed. */
+/**
+ * Whether a text of a file with a handle has not reached the disk yet: a write under way or
+ * waiting, or one that failed of a file the workspace still holds.
+ */
 export function diskWritesOutstanding(): boolean {
-  return diskWrites.isBusy() || failedWrites.size > 0;
+  return diskWrites.isBusy() || [...failedWrites.keys()].some(isFileHeld);
 }
 
 /** Makes every failed disk write again, in its file's turn. */
