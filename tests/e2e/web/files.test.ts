@@ -86,6 +86,14 @@ const text = (s: string) => [...Buffer.from(s)];
 const LATIN1 = [0x63, 0x61, 0x66, 0xe9, 0x0a];
 const tabLabels = (page: Page) => page.locator('[role="tab"] .tv-tab-label').allInnerTexts();
 const pick = (page: Page, ...answers: string[]) => page.evaluate((answers) => (window as any).picks.push(...answers), answers);
+/** The texts the service was sent for the cloud copy `path`, from its `from`th request on. */
+const cloudSends = (path: string, from = 0) =>
+  service.requests
+    .slice(from)
+    .filter((r) => r.method === 'PUT' && r.path === '/api/files')
+    .map((r) => JSON.parse(r.body))
+    .filter((body) => body.path === path)
+    .map((body) => body.content as string);
 
 const typeAtEndOfFirstLine = async (page: Page, typed: string) => {
   await page.locator('.cm-line').first().click();
@@ -212,11 +220,7 @@ describe('with the pickers', () => {
     await page.keyboard.type(' and more');
     await expect.poll(() => readFile(page, 'mine.txt')).toEqual(text('my text and more\n'));
     await expect.poll(() => cloudText('theirs.txt')).toBe('my text and more\n');
-    const sent = service.requests
-      .filter((r) => r.method === 'PUT' && r.path === '/api/files')
-      .map((r) => JSON.parse(r.body))
-      .filter((body) => body.path === 'theirs.txt')
-      .map((body) => body.content);
+    const sent = cloudSends('theirs.txt');
     expect(sent.slice(1).filter((content) => !content.startsWith('my text'))).toEqual([]);
   });
 
@@ -228,6 +232,9 @@ describe('with the pickers', () => {
     await expect.poll(() => page.locator('.cm-content').innerText()).toContain('first plan');
     await typeAtEndOfFirstLine(page, ' A');
     await expect.poll(() => readFile(page, 'one/plan.txt')).toEqual(text('first plan A\n'));
+    // The cloud save leaves the page with the disk write, and may reach the service after the
+    // disk has it: the count starts once the service has it.
+    await expect.poll(() => cloudSends('plan.txt')).toContain('first plan A\n');
     const putsBefore = service.requests.length;
 
     await pick(page, 'two/plan.txt');
@@ -236,12 +243,7 @@ describe('with the pickers', () => {
     await typeAtEndOfFirstLine(page, ' B');
     await expect.poll(() => readFile(page, 'two/plan.txt')).toEqual(text('second plan B\n'));
     expect(await readFile(page, 'one/plan.txt')).toEqual(text('first plan A\n'));
-    const sent = service.requests
-      .slice(putsBefore)
-      .filter((r) => r.method === 'PUT' && r.path === '/api/files')
-      .map((r) => JSON.parse(r.body))
-      .filter((body) => body.path === 'plan.txt')
-      .map((body) => body.content);
+    const sent = cloudSends('plan.txt', putsBefore);
     expect(sent.at(-1)).toBe('second plan B\n');
     expect(sent.filter((content) => !content.startsWith('second plan'))).toEqual([]);
   });

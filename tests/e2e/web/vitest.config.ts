@@ -10,5 +10,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 120_000,
+    // expect.poll gives up after a second unless told otherwise, and a save alone waits out the
+    // typing pause first: a busy machine must slow these suites, not fail them.
+    expect: { poll: { timeout: 15_000 } },
   },
 });
