@@ -51,10 +51,7 @@ it('shows a cached file without a cloud read, and reads the cloud copy of one wi
   expect(shown()).toBe('kept on this device\n');
 
   await step(() => store.openPath('src/model.ts'));
-  for (let turn = 0; turn < 100 && shown() !== 'cloud copy of src/model.ts\n'; turn++) {
-    await step(() => new Promise((resolve) => setTimeout(resolve, 5)));
-  }
-  expect(shown()).toBe('cloud copy of src/model.ts\n');
+  await vi.waitFor(() => expect(shown()).toBe('cloud copy of src/model.ts\n'));
   expect(cloudReads('docs/README.md')).toBe(0);
   expect(cloudReads('src/model.ts')).toBe(1);
   // The cloud text counts as an edit: its save is sent before the service goes.
@@ -82,10 +79,7 @@ it('sends the newest text at once, outliving the page, when the page goes away d
       const view = store.currentEditor.value!;
       view.dispatch({ changes: { from: view.state.doc.length, insert: text }, userEvent: 'input.type' });
     });
-  const until = async (condition: () => boolean, what: string) => {
-    for (let turn = 0; turn < 200 && !condition(); turn++) await step(() => new Promise((resolve) => setTimeout(resolve, 5)));
-    if (!condition()) throw new Error(`timed out waiting for ${what}`);
-  };
+  const until = (condition: () => boolean, what: string) => vi.waitFor(() => expect(condition(), what).toBe(true));
 
   await typeAtEnd('// first');
   await step(() => flushEditorSave());

@@ -269,7 +269,9 @@ describe('with the pickers', () => {
     await expect.poll(() => page.locator('.cm-content').innerText()).toContain('orig');
     await pick(page, 'four/copy.md');
     await page.keyboard.press('Control+Shift+s');
-    await expect.poll(() => readFile(page, 'four/copy.md')).toEqual(text('orig\n'));
+    // The page's sign that the Save As has finished: the saved text is kept on this device.
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('tovren.buf:orig.md'))).toBe('orig\n');
+    expect(await readFile(page, 'four/copy.md')).toEqual(text('orig\n'));
     await pick(page, 'four/copy.md');
     await page.keyboard.press('Control+o');
     await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe('copy.md');
@@ -289,11 +291,17 @@ describe('with the pickers', () => {
     );
     expect(put).toBe(true);
     await writeFile(page, 'five/TODO.md', text('mine\n'));
+    const requests: string[] = [];
+    const noteRequest = (request: { url(): string }) => void requests.push(request.url());
+    page.on('request', noteRequest);
     await pick(page, 'five/TODO.md');
     await page.keyboard.press('Control+o');
     await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe('TODO.md');
-    // Long past the cloud read and the save pause that a replacement would start.
-    await page.waitForTimeout(1500);
+    // The editor asks for a cloud copy as it is built; a request the page makes once it shows comes after that one.
+    await page.evaluate(() => fetch('/api/me?after-open').catch(() => null));
+    await expect.poll(() => requests.some((url) => url.endsWith('/api/me?after-open'))).toBe(true);
+    page.off('request', noteRequest);
+    expect(requests.filter((url) => url.includes('/api/files?'))).toEqual([]);
     expect(await page.locator('.cm-content').innerText()).toContain('mine');
     expect(await readFile(page, 'five/TODO.md')).toEqual(text('mine\n'));
   });
