@@ -54,12 +54,12 @@ function typingOffDisk(): boolean {
 // The hosted page may go away with a save still pending: it is sent now, in a request that
 // outlives the page. A page the browser kept and shows again saves in order as before. The disk
 // cannot be written by a page that is going, so while a text has not reached it, the browser asks
-// before the page goes; a user who stays sees the writes go on.
+// before the page goes; for a user who stays the pending save runs after its pause as ever, and a
+// failed write is made again. (Run now, its cloud save would go in a request the leaving cuts off.)
 if (isWeb && typeof window !== 'undefined') {
   window.addEventListener('beforeunload', (event) => {
     if (!typingOffDisk() && !diskWritesOutstanding()) return;
     event.preventDefault();
-    void flushEditorSave();
     retryFailedDiskWrites();
   });
   window.addEventListener('pagehide', () => {
