@@ -20,7 +20,7 @@ import {
 } from '../shell/store';
 import { keepSnapshot } from '../vcs/localStore';
 import { markClean } from './dirtyMarks';
-import { showTextOnDisk } from './shownEditor';
+import { showTextOnDisk, shownText } from './shownEditor';
 import { flushEditorSave } from './useFileEditor';
 
 const UNTITLED_NAME = /^untitled-\d+$/;
@@ -46,27 +46,28 @@ function keepPickedRecord(path: string, record: FileRecord | undefined, saved: F
   const held = getFileRecord(at.path) as FileRecord;
   storeFileRecord({ ...held, content: text });
   noteDiskText(held.handle, text);
-  if (at.path !== path && getBuffer(at.path) !== null) takeTextWritten(at.path, text);
+  const newest = at.path !== path && getBuffer(at.path) !== null ? takeTextWritten(at.path, text) : text;
   // Its write under way may land after the picker's, through another handle, and one waiting
-  // would: the text is written again in their turn, in the waiting one's place.
-  if (rewrite) void writeInTurn(at.path, text);
+  // would: the file's newest text is written again in their turn, in the waiting one's place.
+  if (rewrite) void writeInTurn(at.path, newest);
   return path;
 }
 
 /**
  * Another tab's file took `text` through a Save As: its old text is kept as a version, and its
  * editor, where shown, takes the text unless typed in since; then the typing, which is newer,
- * stays, and the text written is kept as a version instead.
+ * stays, and the text written is kept as a version instead. Answers the file's newest text.
  */
-function takeTextWritten(path: string, text: string): void {
+function takeTextWritten(path: string, text: string): string {
   const dirty = dirtyPaths.peek().has(path);
   keepSnapshot(path, contentOf(path));
   if (!showTextOnDisk(path, text)) {
     keepSnapshot(path, text);
-    return;
+    return shownText(path) ?? text;
   }
   storeSavedText(path, text);
   if (!dirty) markClean(path);
+  return text;
 }
 
 /**
