@@ -128,30 +128,36 @@ describe('a renamed file whose old name on disk comes in again', () => {
     expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nAB' });
   });
 
-  // The entry's own file is the one open under the new name: a delete or a rename of the entry acts on it.
-  it.each<{ what: string; act: () => Promise<void>; disk: Record<string, string>; buffers: string[]; entries: string[] }>([
-    { what: 'deleted', act: () => deleteEntry('/w/x.ts'), disk: {}, buffers: [], entries: [] },
-    {
-      what: 'renamed',
-      act: async () => {
-        const { renameFolderEntry } = await import('../../web/shell/renameFile');
-        await step(() => renameFolderEntry('/w/x.ts', '/w/z.ts'));
-      },
-      disk: { '/w/x.ts': 'x\nA!' },
-      buffers: ['/w/z.ts'],
-      entries: ['/w/z.ts'],
+  // The entry's own file is the one open under the new name: a delete or a rename of the entry acts
+  // on it. Where that name is another file's on disk, listed too, that file and its entry stay.
+  const deleted = { what: 'deleted', act: () => deleteEntry('/w/x.ts'), disk: {}, buffers: [], entries: [] };
+  const renamed = {
+    what: 'renamed',
+    act: async () => {
+      const { renameFolderEntry } = await import('../../web/shell/renameFile');
+      await step(() => renameFolderEntry('/w/x.ts', '/w/z.ts'));
     },
-  ])('as an entry $what, acts on the tab open', async ({ act, disk: after, buffers, entries }) => {
+    disk: { '/w/x.ts': 'x\nA!' },
+    buffers: ['/w/z.ts'],
+    entries: ['/w/z.ts'],
+  };
+  it.each<{ what: string; act: () => Promise<void>; disk: Record<string, string>; buffers: string[]; entries: string[]; onto: string }>([
+    { ...deleted, onto: '/w/y.ts' },
+    { ...renamed, onto: '/w/y.ts' },
+    { ...deleted, onto: '/w/a.ts', disk: { '/w/a.ts': 'a\n' }, entries: ['/w/a.ts'] },
+    { ...renamed, onto: '/w/a.ts', disk: { ...renamed.disk, '/w/a.ts': 'a\n' }, entries: ['/w/a.ts', '/w/z.ts'] },
+  ])('as an entry $what, acts on the tab open under $onto', async ({ act, disk: after, buffers, entries, onto }) => {
     disk.set('/w/x.ts', 'x\n');
+    if (onto === '/w/a.ts') disk.set(onto, 'a\n');
     await pick('/w/x.ts');
     await typeAtEnd('A');
-    await rename('/w/x.ts', '/w/y.ts');
+    await rename('/w/x.ts', onto);
     await openFolder('/w');
     await act();
     await typeAtEnd('!');
     await saved();
     expect(Object.fromEntries(disk)).toEqual(after);
     expect([...store.buffers.value.keys()].filter((path) => path.startsWith('/w/'))).toEqual(buffers);
-    expect(store.openedFolder.value?.entries.map((entry) => entry.path)).toEqual(entries);
+    expect(store.openedFolder.value?.entries.map((entry) => entry.path).sort()).toEqual(entries);
   });
 });

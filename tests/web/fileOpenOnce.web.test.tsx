@@ -104,6 +104,43 @@ describe('a file that comes in again under another path', () => {
   });
 });
 
+describe('an entry of a file open, pressed', () => {
+  // A press on the entry's row shows its file in the same turn, so that the keys typed right
+  // after reach it: nothing may wait for the browser's answer to a handle it has answered before.
+  it.each<{ what: string; setUp: () => Promise<void>; at: string }>([
+    {
+      what: 'opened as the entry, while another file is open by a handle never compared with it',
+      setUp: async () => {
+        await openEntry('proj/README.md');
+        await pick('elsewhere.md');
+      },
+      at: 'proj/README.md',
+    },
+    {
+      what: 'picked by its bare name, once its entry was found to be it',
+      setUp: async () => {
+        await pick('proj/README.md');
+        await openEntry('proj/README.md');
+        await step(() => store.openPath('src/predict.ts'));
+      },
+      at: 'README.md',
+    },
+  ])('$what', async ({ setUp, at }) => {
+    files.disk.set('proj/README.md', 'base\n');
+    files.disk.set('elsewhere.md', 'elsewhere\n');
+    await openFolder('proj');
+    await setUp();
+    expect(store.entryOpenAt('proj/README.md')).toBe(at);
+    let shownAtOnce = '';
+    await step(() => {
+      const opening = store.openEntry('proj/README.md');
+      shownAtOnce = store.activePath.value;
+      return opening;
+    });
+    expect(shownAtOnce).toBe(at);
+  });
+});
+
 describe('a tab shown while a Save As onto its file is under way', () => {
   // c.md is open in another tab; a.md is saved as c.md, and the write is held while the user
   // switches to c.md, whose editor is built before the write has been answered.
@@ -137,6 +174,38 @@ describe('a tab shown while a Save As onto its file is under way', () => {
     expect([files.disk.get('proj/c.md'), store.getBuffer('proj/c.md')]).toEqual([editor, editor]);
     const { readSnapshots } = await import('../../web/vcs/localStore');
     expect(readSnapshots('proj/c.md').map((s) => s.content)).toContain(version);
+  });
+  // The typing's own save starts while the Save As write is held: whichever lands last, the file
+  // ends with the typing, which is the newest text, with no further key.
+  it.each([
+    { order: 'the Save As answered first', release: [0, 1] },
+    { order: 'the typing written first', release: [1, 0] },
+  ])('writes what is typed there while its save is under way, $order', async ({ release }) => {
+    files.disk.set('proj/a.md', 'alpha\n');
+    files.disk.set('proj/c.md', 'gamma\n');
+    await openFolder('proj');
+    await openEntry('proj/c.md');
+    await openEntry('proj/a.md');
+    files.holdWrites = true;
+    const { saveActiveFile } = await import('../../web/editor/activeFileSave');
+    files.picks.save.push('proj/c.md');
+    const saving = saveActiveFile(true);
+    await vi.waitFor(() => expect(files.heldWrites).toHaveLength(1));
+    await step(() => store.openPath('proj/c.md'));
+    await typeAtEnd('!');
+    const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+    await step(() => flushEditorSave());
+    await vi.waitFor(() => expect(files.heldWrites).toHaveLength(2));
+    files.holdWrites = false;
+    await step(async () => {
+      for (const write of release) files.heldWrites[write]();
+      await saving;
+    });
+    const { diskWritesSettled } = await import('../../web/account/savePipeline');
+    await step(() => diskWritesSettled());
+    expect([files.disk.get('proj/c.md'), store.getBuffer('proj/c.md'), shown()]).toEqual(['gamma\n!', 'gamma\n!', 'gamma\n!']);
+    const { readSnapshots } = await import('../../web/vcs/localStore');
+    expect(readSnapshots('proj/c.md').map((s) => s.content)).toContain('alpha\n');
   });
 });
 

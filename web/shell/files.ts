@@ -116,12 +116,30 @@ export function mayBeSameFile(held: unknown, other: unknown): boolean {
   return held !== other && asksBrowser(held) && asksBrowser(other);
 }
 
+/** Browser handles a browser has answered to be of one file, each with the others it was found to be. */
+const foundSame = new WeakMap<object, WeakSet<object>>();
+
+function noteSame(one: object, other: object): void {
+  const known = foundSame.get(one) ?? new WeakSet<object>();
+  foundSame.set(one, known.add(other));
+}
+
+/** Whether two handles are known to be of one file without asking: equal, or answered so before. */
+export function knownSameFile(held: unknown, other: unknown): boolean {
+  if (held == null || other == null) return false;
+  return held === other || (typeof held === 'object' && foundSame.get(held)?.has(other as object) === true);
+}
+
 /** Whether two handles are of one file. No handle is the same file as anything. */
 export async function sameFile(held: unknown, other: unknown): Promise<boolean> {
-  if (held == null || other == null) return false;
-  if (held === other) return true;
+  if (knownSameFile(held, other)) return true;
   if (!mayBeSameFile(held, other)) return false;
-  return (held as FileSystemHandle).isSameEntry(other as FileSystemHandle).catch(() => false);
+  const same = await (held as FileSystemHandle).isSameEntry(other as FileSystemHandle).catch(() => false);
+  if (same) {
+    noteSame(held as object, other as object);
+    noteSame(other as object, held as object);
+  }
+  return same;
 }
 
 let untitledCount = 0;

@@ -13,7 +13,6 @@ import {
   getFileRecord,
   isPathHeld,
   renameDemoFile,
-  renameListedEntry,
   renameListedFile,
   renamePath,
   samplePathOf,
@@ -106,10 +105,7 @@ export async function renameFolderEntry(oldPath: string, newPath: string): Promi
 
 /** The entry of `entryPath` and its file, held under `filePath`, move to `newPath` together. */
 function renameEntryFile(entryPath: string, filePath: string, newPath: string): void {
-  renameWithSaves(filePath, newPath, () => {
-    renamePath(filePath, newPath);
-    if (filePath !== entryPath) renameListedEntry(entryPath, newPath);
-  });
+  renameWithSaves(filePath, newPath, () => renamePath(filePath, newPath, entryPath));
 }
 
 export function renameSampleFile(shownPath: string, newPath: string): void {

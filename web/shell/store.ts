@@ -7,7 +7,7 @@ import { forgetCloudSaveOutcome, moveCloudSaveOutcome } from '../account/cloudFi
 import type { LanguageId } from '../editor/languages';
 import { closeRepository, openRepository } from '../vcs/git';
 import { demoFilePaths, shownSamplePath } from './demoTree';
-import { listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, sameFile, type FileRecord, type FolderListing } from './files';
+import { knownSameFile, listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, sameFile, type FileRecord, type FolderListing } from './files';
 import { firstDiskText, noteDiskText } from './diskTexts';
 import { displaceHolder, displacedOrHeld, endTenure, whileHeld } from './pathHolders';
 import { baseName } from './paths';
@@ -300,23 +300,28 @@ type SameFileAnswers = ReadonlyMap<unknown, boolean>;
  */
 function decideFileAt(path: string, handle: unknown, answers: SameFileAnswers | null): FileAt | undefined {
   if (handle == null) return { file: 'other' };
+  const records = fileRecords.peek();
+  const open = buffers.peek();
+  // A file is open at most once: one open by a handle known to be its own is it, whatever the
+  // handles not asked yet are.
+  const openWith = [path, ...records.keys()].find((held) => open.has(held) && knownSameFile(records.get(held)?.handle, handle));
+  if (openWith !== undefined) return { file: 'open', path: openWith };
   const same: string[] = [];
-  for (const [held, record] of fileRecords.peek()) {
+  for (const [held, record] of records) {
     if (record.handle == null) continue;
-    if (record.handle === handle) same.push(held);
+    if (knownSameFile(record.handle, handle)) same.push(held);
     else if (mayBeSameFile(record.handle, handle)) {
       if (answers && !answers.has(record.handle)) return undefined;
       if (answers?.get(record.handle)) same.push(held);
     }
   }
-  const open = buffers.peek();
   const openAt = same.includes(path) && open.has(path) ? path : same.find((held) => open.has(held));
   if (openAt !== undefined) return { file: 'open', path: openAt };
   const knownAt = same.includes(path) ? path : same[0];
   return knownAt === undefined ? { file: 'other' } : { file: 'known', path: knownAt };
 }
 
-/** The rule without asking anything: only an equal handle is the same file. */
+/** The rule without asking anything: only a handle known to be the file's is the same file. */
 function fileAtNow(path: string, handle: unknown): FileAt {
   return decideFileAt(path, handle, null) as FileAt;
 }
@@ -333,7 +338,7 @@ export async function withFileAt<T>(path: string, handle: unknown, act: (at: Fil
     const at = decideFileAt(path, handle, answers);
     if (at) return act(at);
     const unasked = [...new Set([...fileRecords.peek().values()].map((record) => record.handle))].filter(
-      (held) => mayBeSameFile(held, handle) && !answers.has(held),
+      (held) => mayBeSameFile(held, handle) && !knownSameFile(held, handle) && !answers.has(held),
     );
     const same = await Promise.all(unasked.map((held) => sameFile(held, handle)));
     unasked.forEach((held, i) => answers.set(held, same[i]));
@@ -435,7 +440,7 @@ export function canRename(oldPath: string, newPath: string): boolean {
 }
 
 /** The opened folder's entry of `oldPath` is listed under `newPath`, named after it. */
-export function renameListedEntry(oldPath: string, newPath: string): void {
+function renameListedEntry(oldPath: string, newPath: string): void {
   const folder = openedFolder.value;
   if (!folder?.entries.some((entry) => entry.path === oldPath)) return;
   const name = baseName(newPath);
@@ -456,8 +461,11 @@ export function dropListedEntry(path: string): void {
   }
 }
 
-/** Moves the workspace state of a file to a new path; nothing is renamed on disk. */
-export function renamePath(oldPath: string, newPath: string): void {
+/**
+ * Moves the workspace state of a file to a new path; nothing is renamed on disk. Its entry of the
+ * opened folder, the one listed under `entryPath`, takes the new path too.
+ */
+export function renamePath(oldPath: string, newPath: string, entryPath = oldPath): void {
   if (!canRename(oldPath, newPath)) return;
   const name = baseName(newPath);
   batch(() => {
@@ -481,7 +489,7 @@ export function renamePath(oldPath: string, newPath: string): void {
       next.delete(oldPath);
       dirtyPaths.value = next.add(newPath);
     }
-    renameListedEntry(oldPath, newPath);
+    renameListedEntry(entryPath, newPath);
     if (activePath.value === oldPath) activePath.value = newPath;
     endTenure(oldPath, newPath);
     moveCloudSaveOutcome(oldPath, newPath);
@@ -517,13 +525,16 @@ function withoutKey<K, V>(map: ReadonlyMap<K, V>, key: K): ReadonlyMap<K, V> {
   return next;
 }
 
-/** Drops a file from the workspace; the neighbouring tab becomes active. */
-export function closePath(path: string): void {
+/**
+ * Drops a file from the workspace, and its entry of the opened folder, the one listed under
+ * `entryPath`; the neighbouring tab becomes active.
+ */
+export function closePath(path: string, entryPath = path): void {
   batch(() => {
     buffers.value = withoutKey(buffers.value, path);
     fileRecords.value = withoutKey(fileRecords.value, path);
     dirtyPaths.value = without(dirtyPaths.value, path);
-    dropListedEntry(path);
+    dropListedEntry(entryPath);
     const index = openTabs.value.findIndex((tab) => tab.path === path);
     const remaining = openTabs.value.filter((tab) => tab.path !== path);
     if (index >= 0) openTabs.value = remaining;

@@ -39,11 +39,12 @@ async function removeFromDisk(record: Promise<FileRecord | null>, held: FileReco
 /**
  * The file leaves the workspace first, so that no save still waiting, nor the editor's pending
  * one, writes it again after the removal; a refused or failed removal leaves it out all the same.
- * `onDisk` is the record to remove it with, the one it is held by unless given.
+ * `onDisk` is the record to remove it with, the one it is held by unless given; `entryPath` is
+ * its entry of the opened folder, listed under its path unless given.
  */
-function deleteHeldFile(path: string, onDisk = recordOnDisk(path)): Promise<void> {
+function deleteHeldFile(path: string, onDisk = recordOnDisk(path), entryPath = path): Promise<void> {
   const held = getFileRecord(path);
-  closePath(path);
+  closePath(path, entryPath);
   return removeFromDisk(onDisk, held);
 }
 
@@ -64,8 +65,8 @@ export async function confirmDeleteEntry(path: string): Promise<void> {
     if (at.file !== 'other' && at.path === path) return deleteHeldFile(path);
     // The entry's own record removes its file: the one it is open by may name it otherwise.
     const record = openFolderEntry(path).catch(() => null);
+    if (at.file !== 'other') return deleteHeldFile(at.path, record, path);
     dropListedEntry(path);
-    if (at.file !== 'other') return deleteHeldFile(at.path, record);
     return isPathHeld(path) ? removeFromDisk(record, undefined) : deleteHeldFile(path, record);
   });
   await done;
