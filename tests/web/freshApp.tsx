@@ -18,6 +18,16 @@ export function dropSelectionEvents(): void {
   vi.spyOn(document, 'dispatchEvent').mockImplementation((event: Event) => event.type === 'selectionchange' || dispatch(event));
 }
 
+/**
+ * The platform module as a page of another kind sees it, for the modules `freshApp` loads next.
+ * The mock's factory hands over a copy made beforehand: a factory that awaits the real module may
+ * leave an importer with the real module itself.
+ */
+export async function mockPlatform(kind: Record<string, unknown>): Promise<void> {
+  const real = await vi.importActual<object>('../../web/shell/platform');
+  vi.doMock('../../web/shell/platform', () => ({ ...real, ...kind }));
+}
+
 /** Fresh modules; `load` imports what the test renders, after the store. */
 export async function freshApp<T>(load: () => Promise<T>): Promise<{ store: Store } & T> {
   vi.resetModules();

@@ -2,7 +2,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { SESSION_COOKIE, startHostedService } from '../servers/hostedService.mjs';
 import { countFetches } from './fetchesInFlight';
-import { arrival, freshApp, key, mount, step, unmount, type Store } from './freshApp';
+import { arrival, freshApp, key, mockPlatform, mount, step, unmount, type Store } from './freshApp';
 
 type Service = Awaited<ReturnType<typeof startHostedService>>;
 type Kind = 'web' | 'desktopShell';
@@ -46,12 +46,7 @@ afterEach(async () => {
 
 /** The open drawer on fresh modules, for a user of a new account of the stand-in. */
 async function openDrawer(kind: Kind, user: UserState = 'signedIn', ai?: object, waitForLoad = true): Promise<void> {
-  vi.doMock('../../web/shell/platform', async (original) => ({
-    ...(await original<object>()),
-    isWeb: kind === 'web',
-    isDesktopShell: kind === 'desktopShell',
-    isMobileShell: false,
-  }));
+  await mockPlatform({ isWeb: kind === 'web', isDesktopShell: kind === 'desktopShell', isMobileShell: false });
   vi.stubEnv('VITE_TOVREN_SERVICE_BASE_URL', service.url);
   token = service.createSession(USER);
   if (ai) Object.assign(service.account(token).ai, ai);

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { User } from '../../web/account/service';
 import { accountHeader, accountInitial, accountLabel, accountTooltip } from '../../web/shell/accountNames';
 import { installFakeShell } from './fakeShell';
-import { dropSelectionEvents, freshApp, mount, step, unmount, type Store } from './freshApp';
+import { dropSelectionEvents, freshApp, mockPlatform, mount, step, unmount, type Store } from './freshApp';
 
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
 
@@ -14,13 +14,12 @@ let service: Service;
 let host: HTMLElement;
 
 async function mountBar(kind: Kind, options: { narrow?: boolean; coarse?: boolean } = {}): Promise<void> {
-  vi.doMock('../../web/shell/platform', async (original) => ({
-    ...(await original<object>()),
+  await mockPlatform({
     isWeb: kind === 'web',
     isDesktopShell: kind === 'desktopShell',
     isMobileShell: false,
     coarsePointer: options.coarse ?? false,
-  }));
+  });
   vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(options.narrow ? 500 : 1200);
   const app = await freshApp(async () => ({
     service: await import('../../web/account/service'),
@@ -167,7 +166,7 @@ describe('close', () => {
         return new Promise<void>((resolve) => (finishSave = resolve));
       },
     }));
-    vi.doMock('../../web/shell/platform', async (original) => ({ ...(await original<object>()), isWeb: false, isDesktopShell: true }));
+    await mockPlatform({ isWeb: false, isDesktopShell: true });
     const app = await freshApp(() => import('../../web/shell/MainLayout'));
     store = app.store;
     host = await mount(<app.MainLayout />);
