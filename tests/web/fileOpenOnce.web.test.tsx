@@ -144,10 +144,8 @@ describe('an entry of a file open, pressed', () => {
 describe('a tab shown while a Save As onto its file is under way', () => {
   // c.md is open in another tab; a.md is saved as c.md, and the write is held while the user
   // switches to c.md, whose editor is built before the write has been answered.
-  it.each([
-    { what: 'shows the text written', typed: '', editor: 'alpha\n?', version: 'gamma\n' },
-    { what: 'keeps what is typed there meanwhile, and the text written as a version', typed: '!', editor: 'gamma\n!?', version: 'alpha\n' },
-  ])('$what, and its next save keeps it', async ({ typed, editor, version }) => {
+  /** Starts the Save As of a.md as c.md; answers the save once its write is held. */
+  async function heldSaveAs(): Promise<{ saving: Promise<void> }> {
     files.disk.set('proj/a.md', 'alpha\n');
     files.disk.set('proj/c.md', 'gamma\n');
     await openFolder('proj');
@@ -156,9 +154,17 @@ describe('a tab shown while a Save As onto its file is under way', () => {
     files.holdWrites = true;
     const { saveActiveFile } = await import('../../web/editor/activeFileSave');
     files.picks.save.push('proj/c.md');
-    let finished = false;
-    const saving = saveActiveFile(true).then(() => (finished = true));
+    const saving = saveActiveFile(true);
     await vi.waitFor(() => expect(files.heldWrites).toHaveLength(1));
+    return { saving };
+  }
+
+  it.each([
+    { what: 'shows the text written', typed: '', editor: 'alpha\n?', version: 'gamma\n' },
+    { what: 'keeps what is typed there meanwhile, and the text written as a version', typed: '!', editor: 'gamma\n!?', version: 'alpha\n' },
+  ])('$what, and its next save keeps it', async ({ typed, editor, version }) => {
+    let finished = false;
+    const saving = (await heldSaveAs()).saving.then(() => (finished = true));
     await step(() => store.openPath('proj/c.md'));
     expect(shown()).toBe('gamma\n');
     if (typed) await typeAtEnd(typed);
@@ -181,16 +187,7 @@ describe('a tab shown while a Save As onto its file is under way', () => {
     { order: 'the Save As answered first', release: [0, 1] },
     { order: 'the typing written first', release: [1, 0] },
   ])('writes what is typed there while its save is under way, $order', async ({ release }) => {
-    files.disk.set('proj/a.md', 'alpha\n');
-    files.disk.set('proj/c.md', 'gamma\n');
-    await openFolder('proj');
-    await openEntry('proj/c.md');
-    await openEntry('proj/a.md');
-    files.holdWrites = true;
-    const { saveActiveFile } = await import('../../web/editor/activeFileSave');
-    files.picks.save.push('proj/c.md');
-    const saving = saveActiveFile(true);
-    await vi.waitFor(() => expect(files.heldWrites).toHaveLength(1));
+    const { saving } = await heldSaveAs();
     await step(() => store.openPath('proj/c.md'));
     await typeAtEnd('!');
     const { flushEditorSave } = await import('../../web/editor/useFileEditor');
