@@ -160,20 +160,27 @@ describe('a tab shown while a Save As onto its file is under way', () => {
   }
 
   it.each([
-    { what: 'shows the text written', typed: '', editor: 'alpha\n?', version: 'gamma\n' },
-    { what: 'keeps what is typed there meanwhile, and the text written as a version', typed: '!', editor: 'gamma\n!?', version: 'alpha\n' },
-  ])('$what, and its next save keeps it', async ({ typed, editor, version }) => {
+    { what: 'shows the text written', typed: '', away: false, editor: 'alpha\n?', version: 'gamma\n' },
+    { what: 'keeps what is typed there meanwhile, and the text written as a version', typed: '!', away: false, editor: 'gamma\n!?', version: 'alpha\n' },
+    { what: 'keeps what was typed there before the user left it, and the text written as a version', typed: '!', away: true, editor: 'gamma\n!?', version: 'alpha\n' },
+  ])('$what, and its next save keeps it', async ({ typed, away, editor, version }) => {
     let finished = false;
     const saving = (await heldSaveAs()).saving.then(() => (finished = true));
     await step(() => store.openPath('proj/c.md'));
     expect(shown()).toBe('gamma\n');
     if (typed) await typeAtEnd(typed);
+    if (away) await step(() => store.openPath('proj/a.md'));
     files.holdWrites = false;
     await step(async () => {
-      files.heldWrites[0]();
+      for (const write of files.heldWrites) write();
       await saving;
     });
     expect(finished).toBe(true);
+    // Before any other key, the disk holds the file's newest text.
+    const { diskWritesSettled } = await import('../../web/account/savePipeline');
+    await step(() => diskWritesSettled());
+    expect(files.disk.get('proj/c.md')).toBe(editor.slice(0, -1));
+    if (away) await step(() => store.openPath('proj/c.md'));
     await typeAtEnd('?');
     expect(shown()).toBe(editor);
     await saved();

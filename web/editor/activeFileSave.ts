@@ -8,6 +8,7 @@ import { moveToSavedFile } from '../shell/renameFile';
 import { noteDiskText } from '../shell/diskTexts';
 import {
   activePath,
+  buffers,
   currentEditor,
   dirtyPaths,
   getBuffer,
@@ -36,7 +37,15 @@ const UNTITLED_NAME = /^untitled-\d+$/;
  * `rewrite` says whether the saved file's writes made before may still land after the text.
  * Answers the path the text is under now.
  */
-function keepPickedRecord(path: string, record: FileRecord | undefined, saved: FileRecord, at: FileAt, text: string, rewrite: boolean): string {
+function keepPickedRecord(
+  path: string,
+  record: FileRecord | undefined,
+  saved: FileRecord,
+  at: FileAt,
+  text: string,
+  rewrite: boolean,
+  buffersBefore: ReadonlyMap<string, string>,
+): string {
   if (at.file === 'other') {
     const untitled = record?.handle == null && UNTITLED_NAME.test(displayName(path));
     if (untitled && saved.handle != null && moveToSavedFile(path, saved)) return saved.path;
@@ -46,24 +55,27 @@ function keepPickedRecord(path: string, record: FileRecord | undefined, saved: F
   const held = getFileRecord(at.path) as FileRecord;
   storeFileRecord({ ...held, content: text });
   noteDiskText(held.handle, text);
-  const newest = at.path !== path && getBuffer(at.path) !== null ? takeTextWritten(at.path, text) : text;
+  const newest = at.path !== path && getBuffer(at.path) !== null ? takeTextWritten(at.path, text, buffersBefore.get(at.path)) : text;
   // Its write under way may land after the picker's, through another handle, and one waiting
-  // would: the file's newest text is written again in their turn, in the waiting one's place.
-  if (rewrite) void writeInTurn(at.path, newest);
+  // would; typing kept over the text written must reach the disk after it. The file's newest
+  // text is written again in their turn, in the waiting one's place.
+  if (rewrite || newest !== text) void writeInTurn(at.path, newest);
   return path;
 }
 
 /**
- * Another tab's file took `text` through a Save As: its old text is kept as a version, and its
- * editor, where shown, takes the text unless typed in since; then the typing, which is newer,
- * stays, and the text written is kept as a version instead. Answers the file's newest text.
+ * Another tab's file took `text` through a Save As: its old text is kept as a version, and it
+ * takes the text, its editor too where shown, unless typed in since the Save As began (its buffer
+ * is no longer `before`, or its editor no longer has the text it took); then the typing, which is
+ * newer, stays, and the text written is kept as a version instead. Answers the file's newest text.
  */
-function takeTextWritten(path: string, text: string): string {
+function takeTextWritten(path: string, text: string, before: string | undefined): string {
   const dirty = dirtyPaths.peek().has(path);
-  keepSnapshot(path, contentOf(path));
-  if (!showTextOnDisk(path, text)) {
+  const own = contentOf(path);
+  keepSnapshot(path, own);
+  if ((before !== undefined && own !== before) || !showTextOnDisk(path, text)) {
     keepSnapshot(path, text);
-    return shownText(path) ?? text;
+    return shownText(path) ?? own;
   }
   storeSavedText(path, text);
   if (!dirty) markClean(path);
@@ -86,6 +98,8 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
   const throughHandle = !saveAs && record?.handle != null;
   // Writes of the file under way or waiting now: the picker's write may overtake them.
   const behind = diskWriteBusy(path);
+  // What every file holds now, to tell typing in the file the picker answers that came meanwhile.
+  const buffersBefore = buffers.peek();
   let saved: FileRecord | null;
   if (throughHandle) {
     // The typing pause's save of this same text is queued first, so that it cannot take this
@@ -121,7 +135,7 @@ export async function saveActiveFile(saveAs: boolean): Promise<void> {
     const typed = typedSince();
     // Of the file itself picked again, newer text typed since is written after the picker's anyway.
     const rewrite = at.file !== 'other' && (at.path === path ? behind && !typed : diskWriteBusy(at.path));
-    finish(typed, keepPickedRecord(path, record, written, at, text, rewrite));
+    finish(typed, keepPickedRecord(path, record, written, at, text, rewrite, buffersBefore));
   });
 }
 
