@@ -145,19 +145,25 @@ describe('a file another program changed', () => {
     expect([disk.get('a'), disk.get('b')]).toEqual(['a1', 'b outside']);
   });
 
-  it.each<{ what: string; act: () => void }>([
-    { what: 'closed', act: () => store.closePath('/w/a.ts') },
-    { what: 'renamed', act: () => store.renamePath('/w/a.ts', '/w/b.ts') },
-    { what: 'displaced by another file under its path', act: () => open('/w/a.ts', 'z', 'z0') },
-  ])('is not written when it was $what before the answer came', async ({ act }) => {
+  // A displaced file's text is in no buffer any more: it is kept as a version. A renamed file's
+  // is in its buffer under the new name, and a closed one's was let go.
+  it.each<{ what: string; act: () => void; kept: boolean }>([
+    { what: 'closed', act: () => store.closePath('/w/a.ts'), kept: false },
+    { what: 'renamed', act: () => store.renamePath('/w/a.ts', '/w/b.ts'), kept: false },
+    { what: 'displaced by another file under its path', act: () => open('/w/a.ts', 'z', 'z0'), kept: true },
+  ])('is not written when it was $what before the answer came', async ({ act, kept }) => {
     open('/w/a.ts', 'a', 'zero');
-    disk.set('a', 'outside');
+    // The first save is a version; the second, moments later, is none by itself.
     pipeline.persistFile('/w/a.ts', 'one');
+    await landAll();
+    disk.set('a', 'outside');
+    pipeline.persistFile('/w/a.ts', 'two');
     await turns();
     act();
     questions[0].answer(true);
     await landAll();
-    expect([disk.get('a'), written()]).toEqual(['outside', []]);
+    expect([disk.get('a'), written()]).toEqual(['outside', [['a', 'one']]]);
+    expect(history.readSnapshots('/w/a.ts').some((snapshot) => snapshot.content === 'two')).toBe(kept);
   });
 
   it.each([

@@ -66,9 +66,10 @@ function takeDiskText(path: string, record: FileRecord, diskText: string): void 
  * read or wrote there is written over; one that holds the text already is not written again.
  * Anything else, an unreadable file too, is an outside change: the user is asked, and the answer
  * counts only while the file still holds its path. At a close nothing is asked and the disk is
- * kept, the text to write kept as a version.
+ * kept, the text to write kept as a version; so is the text of a file that another file took the
+ * path from (`target` still answers its record), which no buffer holds any more.
  */
-export async function checkDisk(path: string, text: string, record: FileRecord): Promise<DiskVerdict> {
+export async function checkDisk(path: string, text: string, record: FileRecord, target: () => FileRecord | undefined): Promise<DiskVerdict> {
   const { handle } = record;
   let onDisk: string | null | undefined;
   try {
@@ -82,9 +83,13 @@ export async function checkDisk(path: string, text: string, record: FileRecord):
   }
   if (onDisk === null || (onDisk !== undefined && (await isOwnDiskText(handle, onDisk)))) return 'write';
   const holds = () => getFileRecord(path)?.handle === handle;
-  if (!holds()) return 'skip';
+  const notHeld = (): DiskVerdict => {
+    if (target() === record) keepSnapshot(path, text);
+    return 'skip';
+  };
+  if (!holds()) return notHeld();
   const answer = await askOverwrite(record.name, holds);
-  if (!holds()) return 'skip';
+  if (!holds()) return notHeld();
   if (answer === 'closing') {
     keepSnapshot(path, text);
     return 'skip';

@@ -51,7 +51,7 @@ function writeToDisk(path: string, text: string, target: () => FileRecord | unde
     if (getFileRecord(path) === record) storeFileRecord(saved);
     return saved;
   };
-  const checked = checkDisk(path, text, record).catch((): DiskVerdict => 'skip');
+  const checked = checkDisk(path, text, record, target).catch((): DiskVerdict => 'skip');
   checks.add(checked);
   void checked.then(() => checks.delete(checked));
   return checked.then((verdict) => {
