@@ -127,12 +127,16 @@ describe('the title bar of the desktop window', () => {
   it('a double press on the empty bar toggles maximize; on the file name it does not', async () => {
     const window = await hostWindow();
     const bar = await box('.tv-titlebar');
+    const width = await session().execute<number>('return innerWidth');
     const empty = { x: bar.x + 5, y: bar.y + bar.height / 2 };
     await doublePressAt(empty);
     await maximizedBy(true, window);
     // Elsewhere on the bar: at the same point the page would count a third and fourth press.
     await doublePressAt({ x: bar.x + 150, y: (await box('.tv-titlebar')).y + bar.height / 2 });
     await maximizedBy(false, window);
+    // The window manager has restored the window before the page has its width back: until then
+    // the file name still stands where the wider bar put it.
+    await session().waitFor(`return innerWidth === ${width}`, 'the page at its width again');
 
     const onText = await doublePressAt(await onFileName());
     expect(onText.map((p) => [p.target, p.prevented])).toEqual(onText.map(() => ['tv-title-text', false]));
