@@ -296,27 +296,26 @@ type SameFileAnswers = ReadonlyMap<unknown, boolean>;
 /**
  * The rule, from the records as they are now: the same file open under the incoming path, open
  * under another path, known under the incoming path, known under another, else another file.
- * Undefined while a handle that only a browser can compare has not been asked.
+ * Undefined while a handle that only a browser can compare has not been asked, unless the same
+ * file is found open.
  */
 function decideFileAt(path: string, handle: unknown, answers: SameFileAnswers | null): FileAt | undefined {
   if (handle == null) return { file: 'other' };
-  const records = fileRecords.peek();
-  const open = buffers.peek();
-  // A file is open at most once: one open by a handle known to be its own is it, whatever the
-  // handles not asked yet are.
-  const openWith = [path, ...records.keys()].find((held) => open.has(held) && knownSameFile(records.get(held)?.handle, handle));
-  if (openWith !== undefined) return { file: 'open', path: openWith };
   const same: string[] = [];
-  for (const [held, record] of records) {
+  let unasked = false;
+  for (const [held, record] of fileRecords.peek()) {
     if (record.handle == null) continue;
     if (knownSameFile(record.handle, handle)) same.push(held);
     else if (mayBeSameFile(record.handle, handle)) {
-      if (answers && !answers.has(record.handle)) return undefined;
-      if (answers?.get(record.handle)) same.push(held);
+      if (answers && !answers.has(record.handle)) unasked = true;
+      else if (answers?.get(record.handle)) same.push(held);
     }
   }
+  const open = buffers.peek();
   const openAt = same.includes(path) && open.has(path) ? path : same.find((held) => open.has(held));
   if (openAt !== undefined) return { file: 'open', path: openAt };
+  // A file is open at most once: one found open decides before the handles not asked yet.
+  if (unasked) return undefined;
   const knownAt = same.includes(path) ? path : same[0];
   return knownAt === undefined ? { file: 'other' } : { file: 'known', path: knownAt };
 }
