@@ -3,9 +3,9 @@
 // workspace holds that path; and the old name on disk of a renamed file, picked again, is the tab
 // already open.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell } from './fakeShell';
 import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
 import { mountEditorPane, savedToDisk, shownText, typeAtEnd as typeText } from './paneTyping';
+import { installShellDisk } from './shellDisk';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
@@ -20,29 +20,7 @@ beforeEach(async () => {
   localStorage.clear();
   disk.clear();
   dialogs.length = 0;
-  installFakeShell(async (cmd, args) => {
-    const path = args.path as string;
-    switch (cmd) {
-      case 'plugin:dialog|open':
-        return dialogs.shift() ?? null;
-      case 'plugin:fs|read_text_file':
-        if (!disk.has(path)) throw `cannot read ${path}: No such file or directory`;
-        return disk.get(path);
-      case 'plugin:fs|exists':
-        return disk.has(path);
-      case 'plugin:fs|write_text_file':
-        disk.set(path, args.contents as string);
-        return null;
-      case 'plugin:fs|read_dir':
-        return [...disk.keys()]
-          .filter((file) => file.startsWith(`${path}/`))
-          .map((file) => ({ name: file.slice(path.length + 1), isFile: true, isDirectory: false, isSymlink: false }));
-      case 'plugin:fs|remove':
-        if (!disk.delete(path)) throw `cannot remove ${path}: No such file or directory`;
-        return null;
-    }
-    throw `unknown command ${cmd}`;
-  });
+  installShellDisk(disk, () => dialogs.shift() ?? null);
   // The shell's start script answers confirm through its dialog, later.
   window.confirm = (() => Promise.resolve(dialogs.shift() === true)) as unknown as typeof window.confirm;
   store = await mountEditorPane();

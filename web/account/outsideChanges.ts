@@ -4,6 +4,7 @@
 import { askConfirm } from '../shell/askConfirm';
 import { isOwnDiskText, noteDiskText } from '../shell/diskTexts';
 import { readOnDisk, type FileRecord } from '../shell/files';
+import { sameLines } from '../shell/lineEnds';
 import { collabActive, collabFile, getBuffer, getFileRecord, setBuffer, storeFileRecord } from '../shell/store';
 import { markClean } from '../editor/dirtyMarks';
 import { showTextOnDisk, shownText } from '../editor/shownEditor';
@@ -77,8 +78,9 @@ export async function checkDisk(path: string, text: string, record: FileRecord, 
   } catch {
     onDisk = undefined;
   }
-  if (onDisk === text) {
-    noteDiskText(handle, text);
+  // Line ends are the file's: a text that differs only in them is the text the disk holds.
+  if (onDisk != null && sameLines(onDisk, text)) {
+    noteDiskText(handle, onDisk);
     return 'same';
   }
   if (onDisk === null || (onDisk !== undefined && (await isOwnDiskText(handle, onDisk)))) return 'write';

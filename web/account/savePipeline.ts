@@ -2,8 +2,9 @@
 // cache, the last-save time and the version history on this device, then the cloud copy, the
 // file on disk and the automatic push.
 import { cloudLanguageOf, demoContent } from '../shell/demo';
-import { noteWriteStarted } from '../shell/diskTexts';
+import { lastDiskText, noteWriteStarted } from '../shell/diskTexts';
 import { saveFile, type FileRecord } from '../shell/files';
+import { inLineEndsOf } from '../shell/lineEnds';
 import { getBuffer, getFileRecord, isFileHeld, recordOfHolder, recordWhileHeld, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
 import { markLastSynced, readBufferCache, recordSnapshot, writeBufferCache } from '../vcs/localStore';
 import { scheduleAutoPush } from './autoPush';
@@ -60,8 +61,10 @@ function writeToDisk(path: string, text: string, target: () => FileRecord | unde
     if (verdict === 'same') return keepAnswer({ ...record, content: text });
     // Closed or deleted while its file was read, it must not come back; renamed, it is the same file.
     if (target() === undefined && !isFileHeld(handle)) return null;
-    const landed = noteWriteStarted(handle, text);
-    return saveFile(record, text).then(
+    // The editor's lines end in LF; the file keeps the line ends it has.
+    const onDisk = inLineEndsOf(text, lastDiskText(handle));
+    const landed = noteWriteStarted(handle, onDisk);
+    return saveFile(record, onDisk).then(
       (saved) => {
         landed(true);
         return keepAnswer(saved);

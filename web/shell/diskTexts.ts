@@ -1,8 +1,9 @@
 // What the page knows each file on disk to hold, by the handle it reads and writes the file with:
 // the text it read or wrote there last, the texts of its writes under way, and those of writes that
 // failed since, which may have landed all the same. Any other text found there was put there by
-// another program.
+// another program. Texts that differ only in their line ends are one text here.
 import { sameFile, mayBeSameFile } from './files';
+import { sameLines } from './lineEnds';
 
 interface Account {
   settled: string | null;
@@ -29,6 +30,11 @@ export function noteDiskText(handle: unknown, text: string): void {
   account.failed.clear();
 }
 
+/** The text the page last read or wrote in the file of `handle`; null when it knows none. */
+export function lastDiskText(handle: unknown): string | null {
+  return accounts.get(handle)?.settled ?? null;
+}
+
 /** The file came in with `text` as last read or written, unless the page knows it already. */
 export function firstDiskText(handle: unknown, text: string): void {
   if (handle != null && !accounts.has(handle)) noteDiskText(handle, text);
@@ -46,7 +52,9 @@ export function noteWriteStarted(handle: unknown, text: string): (landed: boolea
 }
 
 function holds(account: Account | undefined, text: string): boolean {
-  return account !== undefined && (account.settled === text || account.underWay.includes(text) || account.failed.has(text));
+  if (account === undefined) return false;
+  const known = (own: string | null) => own !== null && sameLines(own, text);
+  return known(account.settled) || account.underWay.some(known) || [...account.failed].some(known);
 }
 
 /**

@@ -1,0 +1,69 @@
+// The editor pane in the desktop shell over a disk the test holds, with files whose lines end in
+// CR LF and others: a save writes the file with the line ends it has, and a text that differs from
+// the disk only in them is no outside change.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
+import { mountEditorPane, savedToDisk, typeAtEnd } from './paneTyping';
+import { installShellDisk } from './shellDisk';
+
+vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
+vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
+
+const FILE = '/w/notes.txt';
+let store: Store;
+const disk = new Map<string, string>();
+/** Every text the page asked the shell to write, in order. */
+let writes: () => unknown[];
+/** The questions asked, and the answers they get, in turn. */
+const asked: string[] = [];
+const answers: boolean[] = [];
+
+beforeEach(async () => {
+  dropSelectionEvents();
+  localStorage.clear();
+  disk.clear();
+  asked.length = 0;
+  answers.length = 0;
+  const { bridge } = installShellDisk(disk, () => FILE);
+  writes = () => bridge.invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:fs|write_text_file').map(([, args]) => args.contents);
+  // The shell's start script answers confirm through its dialog, later.
+  window.confirm = ((question: string) => (asked.push(question), Promise.resolve(answers.shift() === true))) as unknown as typeof window.confirm;
+  store = await mountEditorPane();
+});
+afterEach(async () => {
+  await unmount();
+  vi.restoreAllMocks();
+});
+
+/** Opens FILE holding `text` through the Open dialog. */
+async function open(text: string): Promise<void> {
+  disk.set(FILE, text);
+  const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
+  await step(() => pickAndOpenFile());
+}
+
+describe('a key and the save after the pause', () => {
+  it.each([
+    { what: 'every line in CR LF', before: 'one\r\ntwo\r\n', after: 'one\r\ntwo\r\n!\r\n' },
+    { what: 'every line in LF', before: 'one\ntwo\n', after: 'one\ntwo\n!\n' },
+    { what: 'mixed line ends, written in LF', before: 'one\r\ntwo\n', after: 'one\ntwo\n!\n' },
+    { what: 'no line end, written in LF', before: 'one', after: 'one!\n' },
+  ])('$what: the disk holds $after', async ({ before, after }) => {
+    await open(before);
+    await typeAtEnd(store, '!\n');
+    await savedToDisk();
+    expect([disk.get(FILE), asked]).toEqual([after, []]);
+    // The next save meets its own text, whatever ends its lines.
+    await typeAtEnd(store, '?');
+    await savedToDisk();
+    expect([disk.get(FILE), asked]).toEqual([`${after}?`, []]);
+  });
+
+  it('another program writing the same lines in CR LF is no change: nothing is asked or written', async () => {
+    await open('one\ntwo\n');
+    await typeAtEnd(store, '!');
+    disk.set(FILE, 'one\r\ntwo\r\n!');
+    await savedToDisk();
+    expect([disk.get(FILE), writes(), asked]).toEqual(['one\r\ntwo\r\n!', [], []]);
+  });
+});
