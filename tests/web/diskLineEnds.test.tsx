@@ -1,9 +1,11 @@
 // The editor pane in the desktop shell over a disk the test holds, with files whose lines end in
-// CR LF and others: a save writes the file with the line ends it has, and a text that differs from
-// the disk only in them is no outside change.
+// CR LF and others: a save writes the file with the line ends it has, a text that differs from the
+// disk only in them is no outside change, and the disk's text taken after an outside change leaves
+// the disk as the other program wrote it, also when the user undoes afterwards.
+import { undo } from '@codemirror/commands';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
-import { mountEditorPane, savedToDisk, typeAtEnd } from './paneTyping';
+import { mountEditorPane, savedToDisk, shownText, typeAtEnd } from './paneTyping';
 import { installShellDisk } from './shellDisk';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
@@ -41,6 +43,7 @@ async function open(text: string): Promise<void> {
   const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
   await step(() => pickAndOpenFile());
 }
+const unsaved = () => store.dirtyPaths.value.has(FILE);
 
 describe('a key and the save after the pause', () => {
   it.each([
@@ -65,5 +68,30 @@ describe('a key and the save after the pause', () => {
     disk.set(FILE, 'one\r\ntwo\r\n!');
     await savedToDisk();
     expect([disk.get(FILE), writes(), asked]).toEqual(['one\r\ntwo\r\n!', [], []]);
+  });
+});
+
+describe("the disk's text kept after another program changed a CR LF file", () => {
+  const OUTSIDE = 'first line\r\noutside\r\n';
+
+  it('leaves the disk byte for byte, unmarked and unsaved, and undo cannot bring the typing back', async () => {
+    await open('first line\r\n');
+    disk.set(FILE, OUTSIDE);
+    await typeAtEnd(store, 'typed');
+    answers.push(false);
+    await savedToDisk();
+    expect(asked).toHaveLength(1);
+    expect([shownText(store), unsaved(), disk.get(FILE), writes()]).toEqual(['first line\noutside\n', false, OUTSIDE, []]);
+    // No save follows the take.
+    await savedToDisk();
+    expect([disk.get(FILE), writes(), asked.length]).toEqual([OUTSIDE, [], 1]);
+    await step(() => undo(store.currentEditor.value!));
+    await savedToDisk();
+    expect([shownText(store), unsaved(), disk.get(FILE), writes(), asked.length]).toEqual(['first line\noutside\n', false, OUTSIDE, [], 1]);
+    // Typing after it is undone as ever, back to the disk's text and no further.
+    await typeAtEnd(store, 'x');
+    await step(() => undo(store.currentEditor.value!));
+    await step(() => undo(store.currentEditor.value!));
+    expect(shownText(store)).toBe('first line\noutside\n');
   });
 });

@@ -1,11 +1,11 @@
 // Builds the code editor of one file: its extensions in the order that decides which key binding
-// wins, three compartments that other modules reconfigure later, and the two debounce timers that
+// wins, the compartments that other modules reconfigure later, and the two debounce timers that
 // ask for a suggestion and a jump target after the last edit.
 import { closeBrackets, closeBracketsKeymap } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { bracketMatching } from '@codemirror/language';
 import { highlightSelectionMatches, openSearchPanel, search, searchKeymap } from '@codemirror/search';
-import { Compartment, EditorState, type Extension, type StateEffect, type Text } from '@codemirror/state';
+import { Annotation, Compartment, EditorState, type ChangeSpec, type Extension, type StateEffect, type Text } from '@codemirror/state';
 import { drawSelection, EditorView, highlightActiveLine, keymap, lineNumbers } from '@codemirror/view';
 import type { CursorPosition } from '../shell/store';
 import { readOnlyChangeFilter } from './changeGuard';
@@ -40,15 +40,22 @@ export interface EditorOptions {
   doc: string;
   language: LanguageId;
   onCursor?: (position: CursorPosition) => void;
-  /** Called after every document change, whatever made it. */
-  onDocChange?: () => void;
+  /**
+   * Called after every document change, whatever made it; `edit` is false for a text taken from
+   * outside the editor (`takeOutsideText`).
+   */
+  onDocChange?: (edit: boolean) => void;
 }
 
 interface EditorCompartments {
   language: Compartment;
   collab: Compartment;
   editable: Compartment;
+  history: Compartment;
 }
+
+/** Marks the change of `takeOutsideText`. */
+const outsideText = Annotation.define<true>();
 
 const compartmentsOf = new WeakMap<EditorView, EditorCompartments>();
 const timerCancels = new WeakMap<EditorView, () => void>();
@@ -145,16 +152,18 @@ export function createEditor({ parent, doc, language, onCursor, onDocChange }: E
     language: new Compartment(),
     collab: new Compartment(),
     editable: new Compartment(),
+    history: new Compartment(),
   };
   const timers = predictionTimers(language);
 
   // Every document change counts as an edit: typing, an accepted suggestion, a restored version,
-  // a change applied for a collaborator.
+  // a change applied for a collaborator; all but a text taken from outside the editor.
   const updateListener = EditorView.updateListener.of((update) => {
     if (update.selectionSet || update.docChanged) onCursor?.(caretPosition(update.state));
     if (update.docChanged) {
-      onDocChange?.();
-      timers.restart(update.view);
+      const edit = !update.transactions.some((transaction) => transaction.annotation(outsideText));
+      onDocChange?.(edit);
+      if (edit) timers.restart(update.view);
     } else if (update.selectionSet) {
       clearGhostText(update.view);
       clearJumpHint(update.view);
@@ -167,7 +176,7 @@ export function createEditor({ parent, doc, language, onCursor, onDocChange }: E
       doc,
       extensions: [
         lineNumbers(),
-        history(),
+        compartments.history.of(history()),
         highlightActiveLine(),
         bracketMatching(),
         closeBrackets(),
@@ -199,7 +208,7 @@ export function createEditorForPath(
   path: string,
   doc: string,
   onCursor?: (position: CursorPosition) => void,
-  onDocChange?: () => void,
+  onDocChange?: (edit: boolean) => void,
 ): EditorView {
   return createEditor({ parent, doc, language: detectLanguage(path, doc), onCursor, onDocChange });
 }
@@ -228,6 +237,17 @@ export function setEditorEditable(view: EditorView, editable: boolean): void {
 export function cancelEditorTimers(view: EditorView): void {
   timerCancels.get(view)?.();
   timerCancels.delete(view);
+}
+
+/**
+ * Puts in the editor, with `changes`, a text its file holds outside it (on disk): no edit, and the
+ * undo history starts again after it, so undoing cannot bring back the text it replaced.
+ */
+export function takeOutsideText(view: EditorView, changes: ChangeSpec): void {
+  const { history: compartment } = compartmentsOf.get(view) as EditorCompartments;
+  // The history goes with the change, and comes back empty after it.
+  view.dispatch({ changes, effects: compartment.reconfigure([]), annotations: outsideText.of(true) });
+  view.dispatch({ effects: compartment.reconfigure(history()) });
 }
 
 export function openEditorSearch(view: EditorView): void {

@@ -3,13 +3,14 @@
 import type { ChangeSpec } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { isClaimedForCollab } from './collabClaim';
+import { takeOutsideText } from './createEditor';
 import type { DebouncedSave } from './saveDebounce';
 
 export interface ShownEditor {
   path: string;
   view: EditorView;
   save: DebouncedSave;
-  /** The file's text when the editor was built, or one put in its place since. */
+  /** The file's text when the editor was built, or one put in its place since, as the editor holds it. */
   taken: string;
 }
 
@@ -35,18 +36,23 @@ export function shownText(path: string): string | null {
 
 /**
  * A text that the file of `path` holds on disk now, put there or found there from outside the
- * editor. The editor showing the path takes it, in one edit, unless something was typed there
- * since it took its text (`overTyping` takes it all the same) or the room of a session decides
- * its text: then the editor stays as it is and the answer is false. True when the editor shows
- * the text, or no editor shows the path.
+ * editor. The editor showing the path takes it, unless something was typed there since it took
+ * its text (`overTyping` takes it all the same) or the room of a session decides its text: then
+ * the editor stays as it is and the answer is false. True when the editor shows the text, or no
+ * editor shows the path. The take is no edit: the disk holds it already, so it is neither saved
+ * nor marked unsaved, and a save waiting for the typing pause goes with the typing it replaces;
+ * undoing cannot bring that typing back over the disk.
  */
 export function showTextOnDisk(path: string, text: string, overTyping = false): boolean {
   if (shown?.path !== path) return true;
   const { view } = shown;
   if (isClaimedForCollab(view) || (!overTyping && view.state.doc.toString() !== shown.taken)) return false;
-  shown.taken = text;
+  // The editor joins lines with LF whatever ends them on disk.
+  const lines = view.state.toText(text).toString();
+  shown.taken = lines;
+  shown.save.take();
   const doc = view.state.doc.toString();
-  if (doc !== text) view.dispatch({ changes: changesBetween(doc, text) });
+  if (doc !== lines) takeOutsideText(view, changesBetween(doc, lines));
   return true;
 }
 

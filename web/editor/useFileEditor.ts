@@ -104,9 +104,10 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
       (position) => {
         cursorPosition.value = position;
       },
-      () => {
+      (edit) => {
         onText(view.state.doc);
         if (redetect) detectedLanguage.value = detectLanguage(path, view.state.doc.toString());
+        if (!edit) return;
         markDirty(path);
         save.schedule();
       },
@@ -117,7 +118,7 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
     if (carry && carry.ranges.every((range) => range.to <= view.state.doc.length)) {
       view.dispatch({ selection: carry, scrollIntoView: true });
     }
-    const mounted: ShownEditor = { path, view, save, taken: text };
+    const mounted: ShownEditor = { path, view, save, taken: view.state.doc.toString() };
     showEditor(mounted);
     currentEditor.value = view;
     setEditor(view);

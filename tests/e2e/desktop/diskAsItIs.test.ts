@@ -1,0 +1,61 @@
+// The disk as another program leaves it, in the desktop window: a file whose lines end in CR LF
+// keeps them through a key and its save, the disk's text kept after an outside change is left
+// byte for byte as the other program wrote it, and Ctrl+Z afterwards does not bring the old text
+// back over it.
+import { appendFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, afterEach, describe, expect, it } from 'vitest';
+import { openFromFolder, savedAfterPause } from './openedFolder';
+import { Keys, startHost, until, type Driver } from './webdriver';
+
+// What the page shows: the editor's lines, and the unsaved mark on the tab shown.
+const EDITOR_TEXT = '[...document.querySelectorAll(".cm-content > .cm-line")].map((line) => line.textContent).join("\\n")';
+const UNSAVED = '!!document.querySelector("[role=tab][aria-selected=true] [title=\'Unsaved changes\']")';
+
+describe('the disk as another program leaves it, in the desktop window', () => {
+  const root = mkdtempSync(join(tmpdir(), 'tovren-disk-'));
+  afterAll(() => rmSync(root, { recursive: true, force: true }));
+  let started: Driver | undefined;
+  afterEach(() => started?.stop());
+
+  /** A fresh folder holding notes.txt with `text`, opened in a host whose dialogs answer `confirms`. */
+  async function openNotes(name: string, text: string, confirms: boolean[] = []) {
+    const proj = join(root, name);
+    mkdirSync(proj);
+    const file = join(proj, 'notes.txt');
+    writeFileSync(file, text);
+    const answers = join(root, `${name}.json`);
+    writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }, ...confirms.map((answer) => ({ kind: 'confirm', answer }))]));
+    started = await startHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
+    const { session } = started;
+    await openFromFolder(session, 'notes.txt', text.split(/\r?\n/).join(''));
+    return { session, file };
+  }
+
+  it('a CR LF file keeps its line ends; the disk kept after an outside change stays byte for byte, also after Ctrl+Z', async () => {
+    const { session, file } = await openNotes('crlf', 'first line\r\nsecond line\r\n', [false]);
+    await session.click(await session.find('.cm-content > .cm-line:first-child'));
+    await session.pressKeys(Keys.End);
+    await session.type('!');
+    await savedAfterPause(session, file, 'first line!\nsecond line\n');
+    await until(() => readFileSync(file, 'utf8') === 'first line!\r\nsecond line\r\n', 'the save with its CR LF line ends');
+
+    // Another program adds a line; the next save asks, and the user keeps the disk's text.
+    const outside = 'first line!\r\nsecond line\r\noutside\r\n';
+    appendFileSync(file, 'outside\r\n');
+    await session.type('?');
+    await session.waitFor(`return ${EDITOR_TEXT} === "first line!\\nsecond line\\noutside\\n" && !${UNSAVED}`, "the editor to show the disk's text");
+    expect(readFileSync(file, 'utf8')).toBe(outside);
+
+    // Undo has nothing to bring back: the editor keeps the disk's text and nothing is unsaved.
+    await session.chord(Keys.Control, 'z');
+    expect(await session.execute(`return [${EDITOR_TEXT}, ${UNSAVED}]`)).toEqual(['first line!\nsecond line\noutside\n', false]);
+
+    // The next key's save finds the disk as the other program left it, and keeps its line ends.
+    await session.chord(Keys.Control, Keys.End);
+    await session.type('x');
+    await savedAfterPause(session, file, 'first line!\nsecond line\noutside\nx');
+    await until(() => readFileSync(file, 'utf8') === `${outside}x`, 'the save after the kept text');
+  });
+});
