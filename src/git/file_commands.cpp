@@ -1,7 +1,9 @@
 #include "git/file_commands.h"
 
 #include <glib.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -62,6 +64,27 @@ bool isInside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
+// The text of `entry`, a path below the real `folder`, where it leads to a regular file of
+// strict UTF-8 inside both `folder` and the scope.
+std::optional<std::string> readInside(const shell::FsScope& scope, const std::string& folder,
+                                      const std::string& entry) {
+  const std::optional<std::string> file = realPath(entry);
+  if (!file || !isInside(*file, folder) || !scope.allows(*file)) return std::nullopt;
+  try {
+    std::string bytes = shell::readRegularFile(*file);
+    if (shell::isStrictUtf8(bytes)) return bytes;
+  } catch (const shell::FileError&) {
+  }
+  return std::nullopt;
+}
+
+// Whether anything is at `path`, a link that leads nowhere included. Only the entry is looked at,
+// never read: that needs no scope.
+bool isPresent(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 }  // namespace
 
 std::string read_file(const shell::FsScope& scope, const std::string& path) {
@@ -74,18 +97,15 @@ void write_file(const shell::FsScope& scope, const std::string& path, const std:
   withinScope(scope, path, [&](const std::string& full) { shell::writeFileAtomically(full, contents); });
 }
 
-std::string readWorkingFile(const shell::FsScope& scope, const std::string& top, const std::string& path) {
-  if (path.empty() || path.starts_with('/') || holdsNul(path) || holdsNul(top) || climbs(path)) return {};
+std::optional<std::string> readWorkingFile(const shell::FsScope& scope, const std::string& top,
+                                           const std::string& path) {
+  if (path.empty() || path.starts_with('/') || holdsNul(path) || holdsNul(top) || climbs(path)) return std::nullopt;
   const std::optional<std::string> folder = realPath(absolute(top));
-  if (!folder) return {};
-  const std::optional<std::string> file = realPath(*folder + "/" + path);
-  if (!file || !isInside(*file, *folder) || !scope.allows(*file)) return {};
-  try {
-    std::string bytes = shell::readRegularFile(*file);
-    return shell::isStrictUtf8(bytes) ? bytes : std::string();
-  } catch (const shell::FileError&) {
-    return {};
-  }
+  if (!folder) return std::nullopt;
+  const std::string entry = *folder + "/" + path;
+  if (std::optional<std::string> text = readInside(scope, *folder, entry)) return text;
+  if (!isPresent(entry)) return std::string();
+  return std::nullopt;
 }
 
 }  // namespace tovren::git

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "shell/core/fs_scope.h"
@@ -16,10 +17,11 @@ std::string read_file(const shell::FsScope& scope, const std::string& path);
 // Throws std::runtime_error with the system's error text.
 void write_file(const shell::FsScope& scope, const std::string& path, const std::string& contents);
 
-// The text of `path` below `top`, the folder git's paths start from, or the
-// empty text when it cannot be read: not strict UTF-8, not a regular file,
-// outside the scope, or outside `top` (an absolute path, a ".." part, or a
-// link leading out).
-std::string readWorkingFile(const shell::FsScope& scope, const std::string& top, const std::string& path);
+// The text of `path` below `top`, the folder git's paths start from; the empty
+// text when nothing is there. Nothing when something is there that may not or
+// cannot be read: not strict UTF-8, not a regular file, outside the scope, or
+// outside `top` (an absolute path, a ".." part, or a link leading out).
+std::optional<std::string> readWorkingFile(const shell::FsScope& scope, const std::string& top,
+                                           const std::string& path);
 
 }  // namespace tovren::git

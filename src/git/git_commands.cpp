@@ -1,6 +1,8 @@
 #include "git/git_commands.h"
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "git/file_commands.h"
 #include "git/git_runner.h"
@@ -51,7 +53,7 @@ GitStatus git_status(const std::string& repo) {
 }
 
 FileDiff git_diff_file(const shell::FsScope& scope, const std::string& repo, const std::string& path) {
-  FileDiff diff{path, {}, {}};
+  FileDiff diff{path, {}, {}, false};
   // From the top, so that a path git takes from the current folder ("./x") names the same file on
   // both sides.
   const std::string top = workTreeTop(repo);
@@ -60,7 +62,10 @@ FileDiff git_diff_file(const shell::FsScope& scope, const std::string& repo, con
   if (const RunResult type = run_git(top, {"cat-file", "-t", object}); type.ok && type.text == "blob") {
     if (const RunResult head = run_git_raw(top, {"show", object}); head.ok) diff.head = head.text;
   }
-  diff.working = readWorkingFile(scope, top, path);
+  if (std::optional<std::string> working = readWorkingFile(scope, top, path))
+    diff.working = std::move(*working);
+  else
+    diff.unreadable = true;
   return diff;
 }
 

@@ -17,7 +17,7 @@ Json serialize_git_status(const GitStatus& status) {
 }
 
 Json serialize_file_diff(const FileDiff& diff) {
-  return {{"path", diff.path}, {"head", diff.head}, {"working", diff.working}};
+  return {{"path", diff.path}, {"head", diff.head}, {"working", diff.working}, {"unreadable", diff.unreadable}};
 }
 
 Json serialize_git_result(const GitResult& result) {

@@ -28,6 +28,7 @@ struct FileDiff {
   std::string path;
   std::string head;
   std::string working;
+  bool unreadable = false;  // the file is on disk, but its text could not be read: `working` is empty
 };
 
 struct GitResult {

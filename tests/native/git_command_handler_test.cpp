@@ -98,7 +98,7 @@ TEST_F(Handler, AnswersInArrivalOrder) {
                             R"(resolve "second")",
                             "reject failed to run git: cannot enter the repository folder \"" + repo_ +
                                 "/missing\": No such file or directory (os error 2)",
-                            R"(resolve {"path":"b.txt","head":"","working":"b\n"})",
+                            R"(resolve {"path":"b.txt","head":"","working":"b\n","unreadable":false})",
                         }));
 }
 

@@ -156,23 +156,29 @@ TEST_F(RealGit, DiffOfOneFile) {
   git({repo, {"commit", "-q", "-m", "gone"}});
   std::filesystem::remove(repo + "/gone.txt");
 
+  std::filesystem::create_symlink(repo + "/nowhere", repo + "/dangling");
+  // A path git reports must never read as deleted only because its text cannot be read.
+  constexpr bool kUnreadable = true;
   struct Case {
     const char* what;
     std::string path, head, working;
+    bool unreadable = false;
   };
   const std::vector<Case> cases = {
       {"unchanged, ending with a newline", "a.txt", "one\ntwo\n", "one\ntwo\n"},
       {"in a folder", "sub/b.txt", "b\n", "b\n"},
       {"not in HEAD", "new.txt", "", "fresh\n"},
       {"deleted on disk", "gone.txt", "gone\n", ""},
-      {"a folder is no file", "sub", "", ""},
-      {"absolute", repo + "/a.txt", "", ""},
-      {"climbing out", "../beside.txt", "", ""},
-      {"climbing out and back", "sub/../a.txt", "", ""},
-      {"a link out of the repository", "out-link", outside.at("secret.txt"), ""},
+      {"never there", "none/such.txt", "", ""},
+      {"a folder is no file", "sub", "", "", kUnreadable},
+      {"absolute", repo + "/a.txt", "", "", kUnreadable},
+      {"climbing out", "../beside.txt", "", "", kUnreadable},
+      {"climbing out and back", "sub/../a.txt", "", "", kUnreadable},
+      {"a link out of the repository", "out-link", outside.at("secret.txt"), "", kUnreadable},
       {"a link inside it", "in-link", "a.txt", "one\ntwo\n"},
-      {"not UTF-8 on disk", "latin1.txt", "", ""},
-      {"NUL in the path", std::string("a.txt\0x", 7), "", ""},
+      {"a link leading nowhere", "dangling", "", "", kUnreadable},
+      {"not UTF-8 on disk", "latin1.txt", "", "", kUnreadable},
+      {"NUL in the path", std::string("a.txt\0x", 7), "", "", kUnreadable},
   };
   const tovren::shell::FsScope scope = tovren::testing::homeScope(git_.home());
   for (const Case& c : cases) {
@@ -180,6 +186,7 @@ TEST_F(RealGit, DiffOfOneFile) {
     EXPECT_EQ(diff.path, c.path) << c.what;
     EXPECT_EQ(diff.head, c.head) << c.what;
     EXPECT_EQ(diff.working, c.working) << c.what;
+    EXPECT_EQ(diff.unreadable, c.unreadable) << c.what;
   }
 }
 
@@ -187,10 +194,18 @@ TEST_F(RealGit, DiffReadsOnlyWithinTheScope) {
   // A repository at "/" would otherwise let "etc/passwd" through.
   const tovren::shell::FsScope scope = tovren::testing::homeScope(git_.home());
   EXPECT_EQ(git_diff_file(scope, "/", "etc/passwd").working, "");
+  EXPECT_TRUE(git_diff_file(scope, "/", "etc/passwd").unreadable);
   const std::string repo = committed();
   const tovren::shell::FsScope elsewhere = tovren::testing::homeScope(TempFolder().at(""));
-  EXPECT_EQ(git_diff_file(elsewhere, repo, "a.txt").working, "");
-  EXPECT_EQ(git_diff_file(elsewhere, repo, "a.txt").head, "one\ntwo\n");
+  const FileDiff refused = git_diff_file(elsewhere, repo, "a.txt");
+  EXPECT_EQ(refused.working, "");
+  EXPECT_TRUE(refused.unreadable);
+  EXPECT_EQ(refused.head, "one\ntwo\n");
+  // A deleted file shows its deletion, whether or not the scope would admit it.
+  std::filesystem::remove(repo + "/a.txt");
+  const FileDiff deleted = git_diff_file(elsewhere, repo, "a.txt");
+  EXPECT_EQ(deleted.working, "");
+  EXPECT_FALSE(deleted.unreadable);
 }
 
 TEST_F(RealGit, DiffFromAFolderInsideTakesPathsFromTheTop) {
@@ -208,31 +223,42 @@ TEST_F(RealGit, DiffFromAFolderInsideTakesPathsFromTheTop) {
   write(opened + "/a.txt", "decoy\n");
   std::filesystem::create_symlink("../a.txt", opened + "/up-link");
 
+  write(repo + "/new-beside.txt", "new\n");
+  write(repo + "/gone.txt", "gone\n");
+  git({repo, {"add", "gone.txt"}});
+  git({repo, {"commit", "-q", "-m", "gone"}});
+  std::filesystem::remove(repo + "/gone.txt");
+
   using tovren::shell::FsScope;
   const FsScope home = tovren::testing::homeScope(git_.home());
   const FsScope picked({{opened}, {opened + "/**"}}, git_.home());
+  constexpr bool kUnreadable = true;
   struct Case {
     const char* what;
     const FsScope& scope;
     std::string path, head, working;
+    bool unreadable = false;
   };
   const std::vector<Case> cases = {
       {"in the opened folder", home, "sub/b.txt", "b\n", "b, edited\n"},
       {"beside it", home, "a.txt", "one\ntwo\n", "one\nzwei\n"},
       {"from the current folder", home, "./a.txt", "one\ntwo\n", "one\nzwei\n"},
       {"a link out of the opened folder", home, "sub/up-link", "", "one\nzwei\n"},
-      {"climbing out of the top", home, "../beside.txt", "", ""},
-      {"climbing out of the top, not of the opened folder", home, "../a.txt", "", ""},
-      {"climbing out and back", home, "sub/../a.txt", "", ""},
-      {"a link out of the work tree", home, "out-link", outside.at("secret.txt"), ""},
+      {"climbing out of the top", home, "../beside.txt", "", "", kUnreadable},
+      {"climbing out of the top, not of the opened folder", home, "../a.txt", "", "", kUnreadable},
+      {"climbing out and back", home, "sub/../a.txt", "", "", kUnreadable},
+      {"a link out of the work tree", home, "out-link", outside.at("secret.txt"), "", kUnreadable},
       {"in the opened folder, all the scope admits", picked, "sub/b.txt", "b\n", "b, edited\n"},
-      {"beside it, outside the scope", picked, "a.txt", "one\ntwo\n", ""},
-      {"a link out of the scope", picked, "sub/up-link", "", ""},
+      {"beside it, outside the scope", picked, "a.txt", "one\ntwo\n", "", kUnreadable},
+      {"new beside it, outside the scope", picked, "new-beside.txt", "", "", kUnreadable},
+      {"deleted beside it, outside the scope", picked, "gone.txt", "gone\n", ""},
+      {"a link out of the scope", picked, "sub/up-link", "", "", kUnreadable},
   };
   for (const Case& c : cases) {
     const FileDiff diff = git_diff_file(c.scope, opened, c.path);
     EXPECT_EQ(diff.head, c.head) << c.what;
     EXPECT_EQ(diff.working, c.working) << c.what;
+    EXPECT_EQ(diff.unreadable, c.unreadable) << c.what;
   }
 
   // Outside any work tree the path is taken from the folder itself.

@@ -131,7 +131,10 @@ TEST(Records, LeaveOutAbsentKeys) {
   EXPECT_EQ(serialize_git_result({true, std::nullopt, std::nullopt}).dump(), R"({"ok":true})");
   EXPECT_EQ(serialize_git_result({true, "abc1234", std::nullopt}).dump(), R"({"ok":true,"hash":"abc1234"})");
   EXPECT_EQ(serialize_git_result({false, std::nullopt, "fatal: x"}).dump(), R"({"ok":false,"error":"fatal: x"})");
-  EXPECT_EQ(serialize_file_diff({"a\"b", "x\n", ""}).dump(), R"({"path":"a\"b","head":"x\n","working":""})");
+  EXPECT_EQ(serialize_file_diff({"a\"b", "x\n", "", false}).dump(),
+            R"({"path":"a\"b","head":"x\n","working":"","unreadable":false})");
+  EXPECT_EQ(serialize_file_diff({"b", "x\n", "", true}).dump(),
+            R"({"path":"b","head":"x\n","working":"","unreadable":true})");
 }
 
 TEST(LossyText, ReplacesEachBadSequenceOnce) {

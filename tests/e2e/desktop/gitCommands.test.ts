@@ -102,7 +102,7 @@ describe('git commands in the desktop window', () => {
       ['ok', 'error'],
       ['branch', 'ahead', 'behind', 'files'],
       ['path', 'status', 'staged', 'added', 'removed'],
-      ['path', 'head', 'working'],
+      ['path', 'head', 'working', 'unreadable'],
     ];
     expect(keys).toEqual(Array.from({ length: 6 }, () => round).flat());
   });
