@@ -67,10 +67,10 @@ async function openRepo(selected?: string) {
 const drain = () => step(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 /** Answers the oldest pending diff of the path. */
-async function answer(path: string, head: string, working: string) {
+async function answer(path: string, head: string, working: string, unreadable = false) {
   const index = pending.findIndex((p) => p.path === path);
   const [call] = pending.splice(index, 1);
-  call.answer({ path, head, working });
+  call.answer({ path, head, working, unreadable });
   await drain();
 }
 
@@ -281,6 +281,28 @@ describe('git mode', () => {
     expect(all('.tv-diff-row')).toHaveLength(0);
     expect(text('.tv-hunk-position')).toBe('0 / 0');
     expect(text('.tv-diff-header .tv-totals')).toBe('+2 −1');
+  });
+
+  it('says so in place of any row when a file\'s text on disk cannot be read, busy until each pair is in', async () => {
+    await openRepo();
+    const busy = () => host.querySelector('.tv-diff-rows')!.getAttribute('aria-busy');
+    expect(busy()).toBe('true');
+    await answer('src/app.ts', 'a\nb\n', '', true);
+    expect(busy()).toBe('false');
+    expect(text('.tv-diff-unreadable')).toBe('This file\'s change cannot be shown — its text on disk could not be read.');
+    expect(all('.tv-diff-row')).toHaveLength(0);
+    expect(text('.tv-hunk-position')).toBe('0 / 0');
+    expect(text('.tv-diff-header .tv-totals')).toBe('+2 −1');
+
+    // The note stays until the next file's pair is in: a deletion, shown as one.
+    await click(all('.tv-change-row')[2]);
+    expect(busy()).toBe('true');
+    expect(text('.tv-diff-file')).toBe('old.txt');
+    expect(host.querySelector('.tv-diff-unreadable')).not.toBeNull();
+    await answer('old.txt', 'gone\n', '');
+    expect(busy()).toBe('false');
+    expect(host.querySelector('.tv-diff-unreadable')).toBeNull();
+    expect(all('.tv-diff-row .tv-diff-sign').map((sign) => sign.textContent)).toEqual(['−', '', '', '']);
   });
 
   it('with a clean tree shows the empty texts', async () => {

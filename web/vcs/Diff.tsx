@@ -44,6 +44,8 @@ export default function DiffView() {
   const [local, setLocal] = useState<ChangeRow[]>([]);
   // The rows and hunks are computed with the pair, once, never per render.
   const [compared, setCompared] = useState<PairDiff>(NO_DIFF);
+  // The path whose pair is shown: until the chosen file's pair is in, the rows area is busy.
+  const [shownPath, setShownPath] = useState<string | null>(null);
   const [hunk, setHunk] = useState(0);
   const rowsArea = useRef<HTMLDivElement>(null);
   const following = useRef<() => void>();
@@ -69,16 +71,20 @@ export default function DiffView() {
 
   useEffect(() => {
     const ticket = pairLoad.take();
+    const show = (diff: PairDiff) => {
+      setCompared(diff);
+      setShownPath(selected);
+    };
     if (selected === null || (mode === 'git' && !repoRoot.value)) {
-      setCompared(NO_DIFF);
+      show(NO_DIFF);
       return;
     }
     if (mode === 'cloud') {
-      setCompared(pairDiff(localPair(selected, buffers.value)));
+      show(pairDiff(localPair(selected, buffers.value)));
       return;
     }
     void gitDiffFile(repoRoot.value!, selected).then((pair) => {
-      if (pairLoad.current(ticket)) setCompared(pairDiff(pair));
+      if (pairLoad.current(ticket)) show(pairDiff(pair));
     });
   }, [mode, selected, mode === 'git' ? status : summedLength(texts)]);
 
@@ -118,13 +124,15 @@ export default function DiffView() {
           />
           <DiffLabels mode={mode} layout={layout} />
           {compared.coarse && <div class="tv-diff-coarse">Large file: only the unchanged start and end are matched</div>}
-          <div class="tv-diff-rows mono" ref={rowsArea}>
+          <div class="tv-diff-rows mono" ref={rowsArea} aria-busy={selected !== shownPath}>
             {selected === null ? (
               <div class="tv-diff-empty">
                 {mode === 'git'
                   ? 'No changes to compare — the working tree is clean.'
                   : 'Nothing to compare yet — edit or save a file to build local history.'}
               </div>
+            ) : compared.unreadable ? (
+              <div class="tv-diff-empty tv-diff-unreadable">This file's change cannot be shown — its text on disk could not be read.</div>
             ) : (
               lines
             )}

@@ -38,7 +38,7 @@ export function localPair(path: string, buffers: ReadonlyMap<string, string>): F
   const snapshots = listVersions(path);
   const working = buffers.get(path) ?? snapshots[0]?.content ?? '';
   const head = snapshots.find((snapshot) => snapshot.content !== working)?.content ?? working;
-  return { path, head, working };
+  return { path, head, working, unreadable: false };
 }
 
 /** The local-history rows: unsaved or snapshotted paths, newest snapshot first, unchanged ones left out. */
@@ -69,14 +69,17 @@ export interface PairDiff {
   hunks: number[];
   /** The texts were beyond what the line diff matches in full: only the common start and end are matched. */
   coarse: boolean;
+  /** The working file could not be read: there is nothing to compare, and no row may pass for its change. */
+  unreadable: boolean;
 }
 
-export const NO_DIFF: PairDiff = { rows: [], hunks: [], coarse: false };
+export const NO_DIFF: PairDiff = { rows: [], hunks: [], coarse: false, unreadable: false };
 
 export function pairDiff(pair: FileDiff | null): PairDiff {
   if (!pair) return NO_DIFF;
+  if (pair.unreadable) return { ...NO_DIFF, unreadable: true };
   const { rows, coarse } = compareLines(pair.head, pair.working);
-  return { rows, hunks: hunkStarts(rows), coarse };
+  return { rows, hunks: hunkStarts(rows), coarse, unreadable: false };
 }
 
 /** Counts of the rows shown: a changed row counts on both sides. */

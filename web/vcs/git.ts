@@ -23,6 +23,8 @@ export interface FileDiff {
   path: string;
   head: string;
   working: string;
+  /** The file is on disk, but its text could not be read (refused, or not UTF-8): `working` is empty. */
+  unreadable: boolean;
 }
 
 export interface GitResult {

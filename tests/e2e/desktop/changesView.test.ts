@@ -1,8 +1,8 @@
 // The Changes view of the real host on a real repository: the changed files with git's statuses
 // and counts, the rows of added and deleted files, hunk navigation over lines that wrap, and commit
 // and push from the commit box, with a push the remote rejects and a commit with nothing staged;
-// and the same view of a folder inside a repository.
-import { execFileSync } from 'node:child_process';
+// and the same view of a folder inside a repository, within the home folder and outside it.
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -78,6 +78,50 @@ function subfolderFixture() {
   const answers = join(home, 'answers.json');
   writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: join(repo, 'src') }]));
   return { home, answers, remove: () => rmSync(home, { recursive: true, force: true }) };
+}
+
+/**
+ * A repository whose folder src is the one opened, in `home` or outside any home, with files
+ * changed beside src (one in a folder of its own), one deleted, one new and not yet added, and in
+ * src one changed file and one whose text is not UTF-8.
+ */
+function besideFixture(inHome: boolean) {
+  const root = mkdtempSync(join(tmpdir(), 'tovren-beside-'));
+  const home = inHome ? join(root, 'home') : undefined;
+  const repo = join(home ?? root, 'repo');
+  const git = (...args: string[]) =>
+    spawnSync('git', args, { cwd: repo, env: { ...process.env, ...gitEnv, HOME: root }, encoding: 'utf8' });
+  mkdirSync(join(repo, 'src'), { recursive: true });
+  mkdirSync(join(repo, 'lib'));
+  git('init', '-q', '-b', 'main');
+  git('config', 'user.name', 'Test User');
+  git('config', 'user.email', 'test@example.com');
+  writeFileSync(join(repo, 'README.md'), '# Beside\nFirst words.\n');
+  writeFileSync(join(repo, 'lib', 'b.txt'), 'one\ntwo\n');
+  writeFileSync(join(repo, 'old.txt'), 'gone one\ngone two\n');
+  writeFileSync(join(repo, 'src', 'app.txt'), 'alpha\nbeta\n');
+  writeFileSync(join(repo, 'src', 'latin1.txt'), Buffer.from('caf\xE9\n', 'latin1'));
+  git('add', '.');
+  git('commit', '-q', '-m', 'First');
+  writeFileSync(join(repo, 'README.md'), '# Beside\nBetter words.\n');
+  writeFileSync(join(repo, 'lib', 'b.txt'), 'one\nthree\n');
+  unlinkSync(join(repo, 'old.txt'));
+  writeFileSync(join(repo, 'NOTES.md'), 'new notes\n');
+  writeFileSync(join(repo, 'src', 'app.txt'), 'alpha\nbeta, edited\n');
+  writeFileSync(join(repo, 'src', 'latin1.txt'), Buffer.from('caf\xE9 cr\xE8me\n', 'latin1'));
+
+  /** The lines that git's diff of the file removes and adds, in order; a new file against nothing. */
+  const gitLines = (path: string) => {
+    const tracked = git('ls-files', '--error-unmatch', '--', path).status === 0;
+    const diff = git('diff', ...(tracked ? ['HEAD', '--', path] : ['--no-index', '--', '/dev/null', path])).stdout;
+    const body = diff.split('\n').slice(diff.split('\n').findIndex((line) => line.startsWith('@@')));
+    const marked = (sign: string) => body.filter((line) => line.startsWith(sign)).map((line) => line.slice(1));
+    return { removed: marked('-'), added: marked('+') };
+  };
+
+  const answers = join(root, 'answers.json');
+  writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: join(repo, 'src') }]));
+  return { home, answers, gitLines, remove: () => rmSync(root, { recursive: true, force: true }) };
 }
 
 interface ListedRow {
@@ -315,5 +359,55 @@ describe('the Changes view of a folder inside a repository', () => {
       [null, { no: '2', sign: '+', text: 'More.' }],
       [{ no: '2', sign: '', text: '' }, { no: '3', sign: '', text: '' }],
     ]);
+  });
+});
+
+const UNREADABLE = 'This file\'s change cannot be shown — its text on disk could not be read.';
+
+/** What the diff column shows of the selected file: its lines marked removed and added, or the note. */
+const shownChange = (session: Session) =>
+  session.execute<{ removed: string[]; added: string[] } | { note: string | null; rows: number; position: string | null }>(`
+    const rows = [...document.querySelectorAll('.tv-diff-rows [data-hunk-row]')];
+    const note = document.querySelector('.tv-diff-unreadable');
+    if (note) return { note: note.textContent, rows: rows.length, position: document.querySelector('.tv-hunk-position').textContent };
+    const marked = (side, sign) => rows
+      .map((row) => row.querySelectorAll('.tv-diff-line')[side])
+      .filter((line) => line && !line.classList.contains('tv-diff-filler') && line.querySelector('.tv-diff-sign').textContent === sign)
+      .map((line) => line.querySelector('.tv-diff-text').textContent);
+    return { removed: marked(0, '−'), added: marked(1, '+') };`);
+
+/** Selects the file and waits until the diff column shows its own pair. */
+async function showFile(session: Session, label: string) {
+  await session.execute(
+    `[...document.querySelectorAll('.tv-change-row')].find((row) => row.querySelector('.tv-change-label').textContent === arguments[0]).click()`,
+    [label],
+  );
+  await session.waitFor(
+    `return document.querySelector('.tv-diff-file')?.textContent === ${JSON.stringify(label)} &&
+       document.querySelector('.tv-diff-rows')?.getAttribute('aria-busy') === 'false'`,
+    `the change of ${label}`,
+  );
+}
+
+describe.each([
+  // Only src is granted: beside it nothing can be read, so nothing may pass for deleted or empty.
+  { where: 'outside the home folder', inHome: false, unreadable: ['README.md', 'b.txt', 'NOTES.md', 'latin1.txt'] },
+  { where: 'inside the home folder', inHome: true, unreadable: ['latin1.txt'] },
+])('the Changes view of a folder of a repository $where', ({ inHome, unreadable }) => {
+  const fixture = besideFixture(inHome);
+  afterAll(fixture.remove);
+  const host = useHost({ home: fixture.home, env: { ...gitEnv, TOVREN_TEST_DIALOG_ANSWERS: fixture.answers } });
+
+  it('shows every listed file\'s change as git does, or says that it cannot be shown', async () => {
+    const { session } = host();
+    await openFolderAndChanges(session, 6);
+    const titles = ['README.md', 'lib/b.txt', 'old.txt', 'src/app.txt', 'src/latin1.txt', 'NOTES.md'];
+    expect((await listedRows(session)).map((row) => row.title)).toEqual(titles);
+    for (const title of titles) {
+      const label = title.slice(title.lastIndexOf('/') + 1);
+      await showFile(session, label);
+      const expected = unreadable.includes(label) ? { note: UNREADABLE, rows: 0, position: '0 / 0' } : fixture.gitLines(title);
+      expect(await shownChange(session), title).toEqual(expected);
+    }
   });
 });
