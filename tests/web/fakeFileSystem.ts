@@ -2,23 +2,29 @@
 // answers new handle objects, which only `isSameEntry` tells apart, as a browser's do. Writes may
 // be held, so that a test can act while one is under way.
 
-/** What the disk holds, by the file's place: "folder/name". */
+/** What the disk holds, by the file's place: "folder/name", the folder a path of its own. */
 export type Disk = Map<string, string>;
+
+/** Latin-1 bytes, which no UTF-8 reader takes. */
+const NOT_UTF8 = new Uint8Array([0x63, 0x61, 0x66, 0xe9, 0x0a]);
 
 export class FakeFileHandle {
   readonly kind = 'file';
   constructor(
-    private readonly disk: Disk,
+    private readonly files: FakeFileSystem,
     readonly place: string,
     private readonly hold: () => Promise<void>,
   ) {}
+  private get disk(): Disk {
+    return this.files.disk;
+  }
   get name(): string {
     return this.place.slice(this.place.lastIndexOf('/') + 1);
   }
   async getFile(): Promise<Blob> {
     const text = this.disk.get(this.place);
     if (text === undefined) throw new DOMException(`${this.place} not found`, 'NotFoundError');
-    return new Blob([text]);
+    return new Blob([this.files.notUtf8.has(this.place) ? NOT_UTF8 : text]);
   }
   async createWritable() {
     let written = '';
@@ -39,21 +45,26 @@ class FakeDirectoryHandle {
   readonly kind = 'directory';
   constructor(
     private readonly files: FakeFileSystem,
-    readonly name: string,
+    readonly place: string,
   ) {}
+  get name(): string {
+    return this.place.slice(this.place.lastIndexOf('/') + 1);
+  }
   async *entries(): AsyncGenerator<[string, FakeFileHandle]> {
-    for (const place of [...this.files.disk.keys()].filter((p) => p.startsWith(`${this.name}/`))) {
+    for (const place of [...this.files.disk.keys()].filter((p) => p.startsWith(`${this.place}/`))) {
       const handle = this.files.handle(place);
       yield [handle.name, handle];
     }
   }
   async getFileHandle(name: string): Promise<FakeFileHandle> {
-    const place = `${this.name}/${name}`;
+    const place = `${this.place}/${name}`;
     if (!this.files.disk.has(place)) throw new DOMException(`${place} not found`, 'NotFoundError');
     return this.files.handle(place);
   }
   async removeEntry(name: string): Promise<void> {
-    if (!this.files.disk.delete(`${this.name}/${name}`)) throw new DOMException(`${name} not found`, 'NotFoundError');
+    const place = `${this.place}/${name}`;
+    if (this.files.refusedRemovals.has(place)) throw new DOMException(`${place} is in use`, 'NoModificationAllowedError');
+    if (!this.files.disk.delete(place)) throw new DOMException(`${name} not found`, 'NotFoundError');
   }
 }
 
@@ -64,9 +75,13 @@ export class FakeFileSystem {
   /** Writes whose close waits for the test, in the order they came. */
   readonly heldWrites: (() => void)[] = [];
   holdWrites = false;
+  /** Places whose bytes are not UTF-8, whatever text the disk holds for them. */
+  readonly notUtf8 = new Set<string>();
+  /** Places whose removal the browser refuses. */
+  readonly refusedRemovals = new Set<string>();
 
   handle(place: string): FakeFileHandle {
-    return new FakeFileHandle(this.disk, place, () =>
+    return new FakeFileHandle(this, place, () =>
       this.holdWrites ? new Promise<void>((resolve) => this.heldWrites.push(resolve)) : Promise.resolve(),
     );
   }

@@ -19,6 +19,8 @@ let host: HTMLElement;
 // The shell's confirm answers later; every question is answered through a promise here too.
 let answers: boolean[];
 let questions: string[];
+/** What the page told the user through its alert. */
+let messages: string[];
 
 beforeEach(async () => {
   for (const mock of Object.values(backend)) mock.mockReset();
@@ -26,6 +28,8 @@ beforeEach(async () => {
   backend.readOnDisk.mockResolvedValue(null);
   answers = [];
   questions = [];
+  messages = [];
+  window.alert = ((message: string) => void messages.push(message)) as typeof window.alert;
   window.confirm = ((question: string) => {
     questions.push(question);
     return Promise.resolve(answers.shift() ?? false);
@@ -172,12 +176,29 @@ describe('deleting', () => {
     expect(backend.saveFile.mock.calls.map(([, content]) => content)).toEqual(['typed']);
   });
 
-  it('takes a file out of the workspace even when the disk refuses', async () => {
-    backend.deleteEntry.mockResolvedValueOnce(false);
-    await step(() => store.openFileRecord(disk('proj/a.ts')));
+  // The file leaves the workspace whatever the disk answers; where it could not go from disk,
+  // its entry stays listed and the page says so. Only files never on disk go without a word.
+  it.each<{ what: string; file: FileRecord; section: string; refused: boolean; message: string[]; entries: string[] }>([
+    { what: 'an entry opened, from the OPEN section', file: disk('proj/a.ts'), section: 'Open', refused: false, message: [], entries: ['b.ts'] },
+    { what: 'an entry opened, refused', file: disk('proj/a.ts'), section: 'Open', refused: true, message: ['a.ts could not be deleted from disk.'], entries: ['a.ts', 'b.ts'] },
+    { what: 'an entry opened, refused, from its row', file: disk('proj/a.ts'), section: 'Opened folder', refused: true, message: ['a.ts could not be deleted from disk.'], entries: ['a.ts', 'b.ts'] },
+    { what: 'a file read without a handle', file: { name: 'notes.md', path: 'notes.md', content: 'mine' }, section: 'Open', refused: false, message: ['The browser cannot delete notes.md from disk.'], entries: ['a.ts', 'b.ts'] },
+  ])('$what leaves the workspace, and the listing shows what is on disk', async ({ file, section, refused, message, entries }) => {
+    backend.listedHandle.mockImplementation((path) => `handle ${path}`);
+    if (refused) backend.deleteEntry.mockResolvedValueOnce(false);
+    await step(() => store.setOpenedFolder({ name: 'proj', entries: [{ name: 'a.ts', path: 'proj/a.ts' }, { name: 'b.ts', path: 'proj/b.ts' }] }));
+    await step(() => store.openFileRecord(file));
     answers = [true];
-    await press('Delete', row('proj/a.ts')!);
-    expect(store.getBuffer('proj/a.ts')).toBeNull();
+    await press('Delete', row(file.path, section)!);
+    expect([store.getBuffer(file.path), store.openTabs.value.map((t) => t.path)]).toEqual([null, ['src/predict.ts']]);
+    expect([messages, rows('Opened folder')]).toEqual([message, entries]);
+  });
+
+  it('says nothing for a file never on disk', async () => {
+    await step(() => store.newUntitledFile());
+    answers = [true];
+    await press('Delete', row('untitled:1')!);
+    expect([store.buffers.value.size, backend.deleteEntry.mock.calls.length, messages]).toEqual([0, 0, []]);
   });
 
   it('deletes a folder of the OPEN tree with what is in it', async () => {
@@ -293,13 +314,14 @@ describe('opened folder', () => {
     expect(backend.openFolderEntry).not.toHaveBeenCalled();
   });
 
-  it('removes an entry that was never opened from disk too, when it can be reached', async () => {
-    backend.openFolderEntry.mockResolvedValueOnce({ name: 'a.ts', path: 'proj/a.ts', content: 'a', handle: 'h' }).mockResolvedValueOnce(null);
+  it('removes an entry that was never opened from disk too, by the handle its listing keeps, without reading it', async () => {
+    backend.listedHandle.mockImplementation((path) => `handle ${path}`);
+    backend.openFolderEntry.mockRejectedValue(new Error('not UTF-8'));
     answers = [true, true];
     await press('Delete', row('proj/a.ts', 'Opened folder')!);
     await press('Delete', row('proj/b.ts', 'Opened folder')!);
-    expect(backend.deleteEntry.mock.calls).toEqual([[{ name: 'a.ts', path: 'proj/a.ts', content: 'a', handle: 'h' }]]);
-    expect([rows('Opened folder'), store.buffers.value.size]).toEqual([[], 0]);
+    expect(backend.deleteEntry.mock.calls.map(([record]) => record.handle)).toEqual(['handle proj/a.ts', 'handle proj/b.ts']);
+    expect([rows('Opened folder'), store.buffers.value.size, backend.openFolderEntry.mock.calls.length]).toEqual([[], 0, 0]);
   });
 
   it('shows (empty) for a folder without files', async () => {

@@ -31,6 +31,7 @@ afterEach(async () => {
 });
 
 const shown = () => shownText(store);
+const listing = () => store.openedFolder.value?.entries.map((entry) => entry.path);
 const typeAtEnd = (text: string) => typeText(store, text);
 const saved = savedToDisk;
 async function pick(path: string): Promise<void> {
@@ -74,6 +75,21 @@ describe('an entry whose path a file renamed in the workspace holds', () => {
     expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nX', '/w/a.ts': 'a\n!' });
     await deleteEntry('/w/a.ts');
     expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nX' });
+  });
+
+  // The renamed file, acted on in the OPEN section, is x.ts: the listing keeps a.ts, on disk.
+  it('the renamed file, deleted, removes x.ts alone, and the listing keeps a.ts', async () => {
+    await renamedOntoEntry();
+    const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
+    dialogs.push(true);
+    await step(() => confirmDeletePath('/w/a.ts'));
+    expect([Object.fromEntries(disk), listing()]).toEqual([{ '/w/a.ts': 'a\n' }, ['/w/a.ts']]);
+  });
+
+  it('the renamed file, renamed again, leaves the listing as it is', async () => {
+    await renamedOntoEntry();
+    await rename('/w/a.ts', '/w/b.ts');
+    expect([store.getBuffer('/w/b.ts'), listing()]).toEqual(['x\nX', ['/w/a.ts', '/w/x.ts']]);
   });
 
   it('deleted before it is opened, removes the file on disk at its path, and the renamed file stays open', async () => {

@@ -1,8 +1,9 @@
 // One file, one editor, in the hosted page: the browser back-end over a disk the test holds, with
 // a new handle object for every pick and listing. A file that comes in again under another path,
 // by a pick, an entry of the opened folder or a Save As, is the tab already open; a file read
-// without a handle keeps its text whatever the cloud holds of its name; and a tab shown while a
-// Save As onto its file is under way shows the text written.
+// without a handle keeps its text whatever the cloud holds of its name; a tab shown while a
+// Save As onto its file is under way shows the text written; and a delete or a rename acts on its
+// own file, the listing showing what is on disk.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { startHostedService } from '../servers/hostedService.mjs';
 import { FakeFileSystem } from './fakeFileSystem';
@@ -24,11 +25,17 @@ beforeAll(async () => {
 });
 afterAll(() => service.close());
 
+/** What the page told the user through its alert. */
+let messages: string[];
+
 beforeEach(async () => {
   dropSelectionEvents();
   localStorage.clear();
   files = new FakeFileSystem();
   files.install();
+  messages = [];
+  window.alert = ((message: string) => void messages.push(message)) as typeof window.alert;
+  window.confirm = (() => true) as typeof window.confirm;
   store = await mountEditorPane();
 });
 afterEach(async () => {
@@ -56,6 +63,16 @@ async function saveAs(place: string): Promise<void> {
 }
 const openEntry = (path: string) => step(() => store.openEntry(path));
 const tabPaths = () => store.openTabs.value.map((tab) => tab.path);
+const listing = () => store.openedFolder.value?.entries.map((entry) => entry.path);
+/** Deletes, on a yes, a file of the OPEN section or an entry of the opened folder. */
+async function deleteIn(section: 'open' | 'folder', path: string): Promise<void> {
+  const { confirmDeleteEntry, confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
+  await step(() => (section === 'open' ? confirmDeletePath(path) : confirmDeleteEntry(path)));
+}
+async function renameIn(section: 'open' | 'folder', path: string, to: string): Promise<void> {
+  const { renameFolderEntry, renameOpenFile } = await import('../../web/shell/renameFile');
+  await step(() => (section === 'open' ? renameOpenFile(path, to) : renameFolderEntry(path, to)));
+}
 
 describe('a file that comes in again under another path', () => {
   // README.md of folder proj is an entry "proj/README.md" and a pick "README.md": two paths of
@@ -242,5 +259,95 @@ describe('a file read without a handle', () => {
     const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
     await cloudSavesSettled();
     expect(service.account(token).files.get('README.md')?.content).toBe('mine\n!');
+  });
+});
+
+describe('a delete of a file of the opened folder', () => {
+  // Folder proj holds a.txt and b.txt. The delete removes a.txt, or says it could not, and the
+  // listing shows what is on disk either way.
+  it.each<{ what: string; setUp: () => Promise<void>; section: 'open' | 'folder'; path: string; removed: boolean; message: string[] }>([
+    { what: 'opened', setUp: () => openEntry('proj/a.txt'), section: 'folder', path: 'proj/a.txt', removed: true, message: [] },
+    {
+      what: 'renamed in the workspace, from its row',
+      setUp: () => renameIn('folder', 'proj/a.txt', 'proj/c.txt'),
+      section: 'folder',
+      path: 'proj/c.txt',
+      removed: true,
+      message: [],
+    },
+    {
+      what: 'opened and renamed in the workspace, from the OPEN section',
+      setUp: () => openEntry('proj/a.txt').then(() => renameIn('folder', 'proj/a.txt', 'proj/c.txt')),
+      section: 'open',
+      path: 'proj/c.txt',
+      removed: true,
+      message: [],
+    },
+    { what: 'never opened, its text not UTF-8', setUp: async () => void files.notUtf8.add('proj/a.txt'), section: 'folder', path: 'proj/a.txt', removed: true, message: [] },
+    {
+      what: 'opened, its removal refused',
+      setUp: () => openEntry('proj/a.txt').then(() => void files.refusedRemovals.add('proj/a.txt')),
+      section: 'folder',
+      path: 'proj/a.txt',
+      removed: false,
+      message: ['a.txt could not be deleted from disk.'],
+    },
+  ])('$what', async ({ setUp, section, path, removed, message }) => {
+    files.disk.set('proj/a.txt', 'a\n');
+    files.disk.set('proj/b.txt', 'b\n');
+    await openFolder('proj');
+    await setUp();
+    await deleteIn(section, path);
+    expect([files.disk.has('proj/a.txt'), messages, tabPaths()]).toEqual([!removed, message, ['src/predict.ts']]);
+    expect(listing()).toEqual(removed ? ['proj/b.txt'] : [path, 'proj/b.txt']);
+    await openFolder('proj');
+    expect(listing()).toEqual(removed ? ['proj/b.txt'] : ['proj/a.txt', 'proj/b.txt']);
+  });
+});
+
+describe('a file of the OPEN section that holds the path of an entry of another file', () => {
+  // x.txt, picked and renamed in the workspace to w/a.txt, while folder w holds a.txt on disk.
+  async function renamedOntoEntry(): Promise<void> {
+    files.disk.set('w/x.txt', 'x\n');
+    files.disk.set('w/a.txt', 'a\n');
+    await pick('w/x.txt');
+    await renameIn('open', 'x.txt', 'w/a.txt');
+    await openFolder('w');
+  }
+
+  it('deleted, removes its own file, and the listing keeps a.txt', async () => {
+    await renamedOntoEntry();
+    await deleteIn('open', 'w/a.txt');
+    expect([[...files.disk.keys()], listing(), messages]).toEqual([['w/a.txt'], ['w/a.txt'], []]);
+  });
+
+  it('renamed, leaves the listing as it is', async () => {
+    await renamedOntoEntry();
+    await renameIn('open', 'w/a.txt', 'w/b.txt');
+    expect([store.getBuffer('w/b.txt'), listing()]).toEqual(['x\n', ['w/a.txt', 'w/x.txt']]);
+  });
+});
+
+describe('a file of the OPEN section from a folder opened before another of one name', () => {
+  // docs/README.md of a first folder docs is open when a second folder docs is opened.
+  async function secondFolder(): Promise<void> {
+    files.disk.set('one/docs/README.md', 'one\n');
+    files.disk.set('two/docs/README.md', 'two\n');
+    await openFolder('one/docs');
+    await openEntry('docs/README.md');
+    await openFolder('two/docs');
+  }
+
+  it('deleted, closes, removes nothing and says so, and the second folder keeps its entry', async () => {
+    await secondFolder();
+    await deleteIn('open', 'docs/README.md');
+    expect([files.disk.size, listing(), tabPaths(), messages]).toEqual([2, ['docs/README.md'], ['src/predict.ts'], ['README.md could not be deleted from disk.']]);
+  });
+
+  it('renamed, leaves the second folder its entry', async () => {
+    await secondFolder();
+    await renameIn('open', 'docs/README.md', 'docs/OLD.md');
+    await openEntry('docs/README.md');
+    expect([store.getBuffer('docs/OLD.md'), listing(), shown()]).toEqual(['one\n', ['docs/README.md'], 'two\n']);
   });
 });

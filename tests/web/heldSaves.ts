@@ -6,6 +6,7 @@
 // folder's entries answer from that disk, as the fuzz sets them up.
 import { expect, vi } from 'vitest';
 import type { FileRecord } from '../../web/shell/files';
+import type * as Store from '../../web/shell/store';
 import type { LoggedRequest } from '../servers/http.mjs';
 
 const FAILING = 0.15;
@@ -168,9 +169,11 @@ export function landedInOrder(): [string, number[]][] {
 /**
  * The fuzz's own account of the workspace's names: those held now (which file holds each is in
  * `saves.holders`), those given up and held by no file since, and per held name the count of
- * cloud saves started when its file took it and the version its file made there last.
+ * cloud saves started when its file took it and the version its file made there last. A name given
+ * up is taken again only where nothing else answers to it (`isTaken`): an entry of the opened
+ * folder stays listed under it.
  */
-export function trackNames(random: () => number) {
+export function trackNames(random: () => number, isTaken: (path: string) => boolean) {
   const names = {
     paths: [] as string[],
     givenUp: [] as string[],
@@ -193,8 +196,10 @@ export function trackNames(random: () => number) {
     },
     pick: () => names.paths[Math.floor(random() * names.paths.length)],
     /** A fresh name made from `path`, or now and then one given up. */
-    newName: (path: string, suffix: number) =>
-      names.givenUp.length > 0 && random() < 0.5 ? names.givenUp[Math.floor(random() * names.givenUp.length)] : `${path}.r${suffix}`,
+    newName: (path: string, suffix: number) => {
+      const free = names.givenUp.filter((name) => !isTaken(name));
+      return free.length > 0 && random() < 0.5 ? free[Math.floor(random() * free.length)] : `${path}.r${suffix}`;
+    },
     /**
      * At rest, the cloud copy of a held name: the last save sent there since its file took it
      * carries the file's newest version when that version was made there, and once that save has
@@ -207,4 +212,28 @@ export function trackNames(random: () => number) {
     },
   };
   return names;
+}
+
+/**
+ * The opened folder as the fuzzes list it, one entry at a time, with the file its listing keeps for
+ * it. The entry goes with its own file when that is renamed from the entry's path; a close, and a
+ * rename of another file holding that path, leave it where it is.
+ */
+export function trackListing(store: typeof Store) {
+  let entry: { path: string; file: string } | null = null;
+  return {
+    list(path: string, file: string): void {
+      saves.listed.clear();
+      saves.listed.set(path, file);
+      entry = { path, file };
+      store.setOpenedFolder({ name: 'w', entries: [{ name: path.slice(3), path }] });
+    },
+    renamed(path: string, renamed: string, file: string): void {
+      if (entry?.path === path && entry.file === file) entry = { path: renamed, file };
+    },
+    lists: (path: string) => entry?.path === path,
+    expectShown(when: string): void {
+      expect(store.openedFolder.value?.entries.map((listed) => listed.path) ?? [], `listing ${when}`).toEqual(entry ? [entry.path] : []);
+    },
+  };
 }

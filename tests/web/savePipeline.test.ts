@@ -609,7 +609,7 @@ describe('an entry of a second folder of one name', () => {
       what: 'deleted: it leaves the disk, and the first folder\'s file stays',
       act: async () => {
         const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
-        await withRead(async () => void confirmDeleteEntry(path));
+        void confirmDeleteEntry(path);
         await removal();
       },
       disk: [['file P1', 'p1'], ['file P2', 'removed'], ['file P1', 'p2']],
@@ -624,8 +624,6 @@ describe('an entry of a second folder of one name', () => {
         const opening = store.openEntry(path);
         await vi.waitFor(() => expect(reads.length).toBe(2));
         void confirmDeleteEntry(path);
-        await vi.waitFor(() => expect(reads.length).toBe(3));
-        reads[2]();
         await removal();
         reads[1]();
         await opening;
@@ -653,12 +651,11 @@ describe('an entry of the opened folder deleted while it is read', () => {
     { what: 'renamed', start: async () => (await import('../../web/shell/renameFile')).renameFolderEntry('/w/e.ts', '/w/r.ts') },
   ])('is not $what when the read answers late, nor written again', async ({ start }) => {
     const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
+    listed.set('/w/e.ts', 'file E');
     store.setOpenedFolder({ name: 'w', entries: [{ name: 'e.ts', path: '/w/e.ts' }] });
     const started = start();
     await vi.waitFor(() => expect(reads.length).toBe(1));
     const deleting = confirmDeleteEntry('/w/e.ts');
-    await vi.waitFor(() => expect(reads.length).toBe(2));
-    reads[1]();
     await vi.waitFor(() => expect(disk.length).toBe(1));
     disk[0].answer();
     await deleting;

@@ -19,6 +19,7 @@ import {
   releaseOne,
   resetSaves,
   saves,
+  trackListing,
   trackNames,
   versionOf,
   watchCloudSends,
@@ -74,7 +75,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   watchCloudSends();
   service.setAnswerHook(heldCloudAnswer);
 
-  const names = trackNames(random);
+  const names = trackNames(random, store.isPathTaken);
+  const listing = trackListing(store);
   /** What the user typed last into each open path. */
   const typed = new Map<string, string>();
   const take = (path: string, file: string, text: string) => {
@@ -127,6 +129,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     // Taken first: the rename may send the file's save under the new name at once.
     take(renamed, file, text);
     renameOpenFile(path, renamed);
+    listing.renamed(path, renamed, file);
     expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
   };
   const explicitSaves: Promise<void>[] = [];
@@ -162,8 +165,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
         saves.picks.open = { name: other.slice(3), path: other, content: '', handle: file };
         await step(() => pickAndOpenFile());
       } else {
-        saves.listed.set(other, file);
-        await step(() => store.setOpenedFolder({ name: 'w', entries: [{ name: other.slice(3), path: other }] }));
+        await step(() => listing.list(other, file));
         await step(() => store.openEntry(other));
       }
       expect([store.activePath.value, editor().state.doc.toString()], `${file} again under ${other}`).toEqual([path, typed.get(path)]);
@@ -180,8 +182,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
         saves.picks.open = { name: path.slice(3), path, content: '', handle: file };
         await step(() => pickAndOpenFile());
       } else {
-        saves.listed.set(path, file);
-        await step(() => store.setOpenedFolder({ name: 'w', entries: [{ name: path.slice(3), path }] }));
+        await step(() => listing.list(path, file));
         await step(() => store.openEntry(path));
       }
       opened(path, file);
@@ -214,8 +215,10 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
       } else if (roll < 0.97) {
         await step(() => rename(path, names.newName(path, round)));
       } else {
-        // Two files swap their names, each taking the name the other has just given up.
+        // Two files swap their names, each taking the name the other has just given up, where no
+        // entry of the opened folder is listed under them.
         const other = names.paths.find((p) => p !== path)!;
+        if (listing.lists(path) || listing.lists(other)) continue;
         await step(() => {
           rename(path, `${path}.r${round}`);
           rename(other, path);
@@ -223,6 +226,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
         });
       }
     }
+    listing.expectShown(`in round ${round}`);
     await settle();
   }
   await step(() => flushEditorSave());

@@ -19,6 +19,7 @@ import {
   releaseOne,
   resetSaves,
   saves,
+  trackListing,
   trackNames,
   versionOf,
   watchCloudSends,
@@ -66,7 +67,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
   service.setAnswerHook(heldCloudAnswer);
 
   let version = 0;
-  const names = trackNames(random);
+  const names = trackNames(random, store.isPathTaken);
+  const listing = trackListing(store);
   /** Closed files and the disk writes started by then. */
   const closed: { file: string; disk: number }[] = [];
   /** Files whose name another file took. */
@@ -76,6 +78,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     // Taken first: the rename may send the file's save under the new name at once.
     names.take(renamed, file);
     renameOpenFile(path, renamed);
+    listing.renamed(path, renamed, file);
     expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
   };
   /** A file on disk with a text of its own, numbered below the saved ones. */
@@ -121,8 +124,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
           saves.picks.open = { name: other.slice(3), path: other, content: '', handle: file };
           await pickAndOpenFile();
         } else {
-          saves.listed.set(other, file);
-          store.setOpenedFolder({ name: 'w', entries: [{ name: other.slice(3), path: other }] });
+          listing.list(other, file);
           await store.openEntry(other);
         }
         expect(store.activePath.value, `${file} again under ${other}`).toBe(path);
@@ -140,8 +142,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
         saves.picks.open = { name: path.slice(3), path, content: '', handle: file };
         await pickAndOpenFile();
       } else {
-        saves.listed.set(path, file);
-        store.setOpenedFolder({ name: 'w', entries: [{ name: path.slice(3), path }] });
+        listing.list(path, file);
         await store.openEntry(path);
       }
       opened(path, file);
@@ -160,8 +161,10 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
         opened(target, file);
       }
     } else if (roll < 0.95 && names.paths.length > 1) {
-      // Two files swap their names, each taking the name the other has just given up.
+      // Two files swap their names, each taking the name the other has just given up, where no
+      // entry of the opened folder is listed under them.
       const [a, b] = [...names.paths].sort(() => random() - 0.5);
+      if (listing.lists(a) || listing.lists(b)) continue;
       rename(a, `${a}.r${step}`);
       rename(b, a);
       rename(`${a}.r${step}`, b);
@@ -169,6 +172,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
       const path = names.pick();
       rename(path, names.newName(path, step));
     }
+    listing.expectShown(`at step ${step}`);
     await settle();
   }
   let atRest = false;

@@ -226,15 +226,14 @@ describe('closePath', () => {
     expect([store.openTabs.value, store.activePath.value]).toEqual([[], 'src/predict.ts']);
   });
 
-  it('drops the buffer, record, dirty mark and folder entry', () => {
+  it('drops the buffer, record and dirty mark, and leaves the folder entry of the file on disk', () => {
     const listing: FolderListing = { name: 'proj', entries: [{ name: 'a.ts', path: 'proj/a.ts' }] };
     store.setOpenedFolder(listing);
     store.openFileRecord(record('proj/a.ts', 'handle'));
     store.dirtyPaths.value = new Set(['proj/a.ts']);
     store.closePath('proj/a.ts');
     expect([store.buffers.value.size, store.fileRecords.value.size, store.dirtyPaths.value.size]).toEqual([0, 0, 0]);
-    expect(store.openedFolder.value?.entries).toEqual([]);
-    expect(listing.entries).toHaveLength(1);
+    expect(store.openedFolder.value).toBe(listing);
   });
 
   it('does nothing for a path it does not know', () => {
@@ -253,7 +252,7 @@ describe('renamePath', () => {
     store.setActivePath('proj/a.ts');
     store.dirtyPaths.value = new Set(['proj/a.ts']);
 
-    store.renamePath('proj/a.ts', 'proj/lib/b.ts');
+    store.renamePath('proj/a.ts', 'proj/lib/b.ts', 'proj/a.ts');
 
     expect([...store.buffers.value.keys()]).toEqual(['other.ts', 'proj/lib/b.ts']);
     expect(store.getFileRecord('proj/lib/b.ts')).toEqual({ ...record('proj/a.ts', 'handle'), name: 'b.ts', path: 'proj/lib/b.ts' });

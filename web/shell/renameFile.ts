@@ -13,6 +13,7 @@ import {
   getFileRecord,
   isPathHeld,
   renameDemoFile,
+  renameHeldPath,
   renameListedFile,
   renamePath,
   samplePathOf,
@@ -61,7 +62,7 @@ function renameWithSaves(oldPath: string, newPath: string, move: () => void): bo
 
 /** A file of the OPEN tree: the workspace holds its text already. */
 export function renameOpenFile(oldPath: string, newPath: string): void {
-  renameWithSaves(oldPath, newPath, () => renamePath(oldPath, newPath));
+  renameWithSaves(oldPath, newPath, () => renameHeldPath(oldPath, newPath));
 }
 
 /**

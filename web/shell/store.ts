@@ -7,7 +7,7 @@ import { forgetCloudSaveOutcome, moveCloudSaveOutcome } from '../account/cloudFi
 import type { LanguageId } from '../editor/languages';
 import { closeRepository, openRepository } from '../vcs/git';
 import { demoFilePaths, shownSamplePath } from './demoTree';
-import { knownSameFile, listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, sameFile, type FileRecord, type FolderListing } from './files';
+import { knownSameFile, listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, sameFile, type FileRecord, type FolderEntry, type FolderListing } from './files';
 import { firstDiskText, noteDiskText } from './diskTexts';
 import { displaceHolder, displacedOrHeld, endTenure, whileHeld } from './pathHolders';
 import { baseName } from './paths';
@@ -418,7 +418,23 @@ export function withEntryFile<T>(path: string, act: (at: FileAt) => T): Promise<
  */
 export function whileListed(path: string): () => boolean {
   const entry = openedFolder.peek()?.entries.find((listed) => listed.path === path);
-  return () => !entry || (openedFolder.peek()?.entries.includes(entry) ?? false);
+  return () => !entry || ((openedFolder.peek()?.entries.includes(entry) ?? false) && !entriesBeingRemoved.has(entry));
+}
+
+/** Entries of the opened folder whose file is being removed from disk. */
+const entriesBeingRemoved = new Set<FolderEntry>();
+
+/**
+ * Marks entries of the opened folder whose file is being removed from disk, so that no read of
+ * them started before opens it; answers what to do at the removal's answer: the entries leave the
+ * listing once the file is gone, and stay listed where it could not go.
+ */
+export function removingEntries(entries: readonly FolderEntry[]): (removed: boolean) => void {
+  for (const entry of entries) entriesBeingRemoved.add(entry);
+  return (removed) => {
+    for (const entry of entries) entriesBeingRemoved.delete(entry);
+    if (removed) dropListedEntries(entries);
+  };
 }
 
 // Whether a file already answers to the path anywhere the user can see or reach it: with text,
@@ -450,21 +466,46 @@ function renameListedEntry(oldPath: string, newPath: string): void {
 }
 
 /**
- * The opened folder no longer lists `path`. Alone, for an entry that is another file than the one
- * holding its path: that file stays as it is.
+ * The opened folder no longer lists these entries, where it still does: a folder opened since
+ * keeps its own entries of the same paths.
  */
-export function dropListedEntry(path: string): void {
+function dropListedEntries(gone: readonly FolderEntry[]): void {
   const folder = openedFolder.value;
-  if (folder?.entries.some((entry) => entry.path === path)) {
-    openedFolder.value = { ...folder, entries: folder.entries.filter((entry) => entry.path !== path) };
+  if (folder?.entries.some((entry) => gone.includes(entry))) {
+    openedFolder.value = { ...folder, entries: folder.entries.filter((entry) => !gone.includes(entry)) };
   }
 }
 
 /**
- * Moves the workspace state of a file to a new path; nothing is renamed on disk. Its entry of the
- * opened folder, the one listed under `entryPath`, takes the new path too.
+ * Whether the opened folder's entry `entry` is the file held under `path` by `record`: the listing
+ * keeps that file's handle for it, or keeps none (an entry renamed here) and so is the file holding
+ * its path. Undefined while only a browser can tell.
  */
-export function renamePath(oldPath: string, newPath: string, entryPath = oldPath): void {
+function isListedFileNow(entry: FolderEntry, path: string, record: FileRecord | undefined): boolean | undefined {
+  const listed = listedHandle(entry.path);
+  if (listed == null) return entry.path === path;
+  if (knownSameFile(listed, record?.handle)) return true;
+  return mayBeSameFile(listed, record?.handle) ? undefined : false;
+}
+
+/**
+ * The entries of the opened folder that are the file held under `path` by `record`: the one
+ * listed under its path when it keeps no handle, and any whose listing keeps that file's handle.
+ * The browser is asked where only it can tell; the file may have left the workspace by its answer.
+ */
+export async function entriesOfFile(path: string, record: FileRecord | undefined): Promise<FolderEntry[]> {
+  const entries = openedFolder.peek()?.entries ?? [];
+  const answers = await Promise.all(
+    entries.map((entry) => isListedFileNow(entry, path, record) ?? sameFile(listedHandle(entry.path), record?.handle)),
+  );
+  return entries.filter((_, i) => answers[i]);
+}
+
+/**
+ * Moves the workspace state of a file to a new path; nothing is renamed on disk. Its entry of the
+ * opened folder, where one listed under `entryPath` is given, takes the new path too.
+ */
+export function renamePath(oldPath: string, newPath: string, entryPath?: string): void {
   if (!canRename(oldPath, newPath)) return;
   const name = baseName(newPath);
   batch(() => {
@@ -488,10 +529,28 @@ export function renamePath(oldPath: string, newPath: string, entryPath = oldPath
       next.delete(oldPath);
       dirtyPaths.value = next.add(newPath);
     }
-    renameListedEntry(entryPath, newPath);
+    if (entryPath !== undefined) renameListedEntry(entryPath, newPath);
     if (activePath.value === oldPath) activePath.value = newPath;
     endTenure(oldPath, newPath);
     moveCloudSaveOutcome(oldPath, newPath);
+  });
+}
+
+/**
+ * Renames a file the workspace holds. Its entry of the opened folder, the one listed under the old
+ * path, goes with it only when it is that file: at once where that is known, else once the browser
+ * has answered, if the file holds the new path still and the entry is still listed.
+ */
+export function renameHeldPath(oldPath: string, newPath: string): void {
+  if (!canRename(oldPath, newPath)) return;
+  const record = fileRecords.peek().get(oldPath);
+  const entry = openedFolder.peek()?.entries.find((listed) => listed.path === oldPath);
+  const own = entry && isListedFileNow(entry, oldPath, record);
+  renamePath(oldPath, newPath, own ? oldPath : undefined);
+  if (!entry || own !== undefined) return;
+  void sameFile(listedHandle(oldPath), record?.handle).then((same) => {
+    const stillListed = openedFolder.peek()?.entries.includes(entry) ?? false;
+    if (same && stillListed && fileRecords.peek().get(newPath)?.handle === record?.handle) renameListedEntry(oldPath, newPath);
   });
 }
 
@@ -525,15 +584,14 @@ function withoutKey<K, V>(map: ReadonlyMap<K, V>, key: K): ReadonlyMap<K, V> {
 }
 
 /**
- * Drops a file from the workspace, and its entry of the opened folder, the one listed under
- * `entryPath`; the neighbouring tab becomes active.
+ * Drops a file from the workspace; the neighbouring tab becomes active. The opened folder's
+ * listing stays: it shows what is on disk.
  */
-export function closePath(path: string, entryPath = path): void {
+export function closePath(path: string): void {
   batch(() => {
     buffers.value = withoutKey(buffers.value, path);
     fileRecords.value = withoutKey(fileRecords.value, path);
     dirtyPaths.value = without(dirtyPaths.value, path);
-    dropListedEntry(entryPath);
     const index = openTabs.value.findIndex((tab) => tab.path === path);
     const remaining = openTabs.value.filter((tab) => tab.path !== path);
     if (index >= 0) openTabs.value = remaining;

@@ -193,18 +193,19 @@ export const web: FileBackend = {
     }
   },
 
-  // Removes only the open folder's file that is the record's own: a record from an earlier
-  // folder of the same name must not take a file of the folder opened since.
+  // Removes only the open folder's file that is the record's own, found by its handle's own name:
+  // the workspace path may have been renamed, and a record from an earlier folder of the same
+  // name must not take a file of the folder opened since.
   async deleteEntry(record) {
     const directory = openDirectory;
-    if (!record.handle || !directory || !folderHandles.has(record.path)) return false;
+    const handle = record.handle as FileSystemFileHandle | undefined;
+    if (!handle?.name || !directory) return false;
     try {
-      const name = nameInFolder(record.path);
-      const current = await directory.getFileHandle(name);
-      if (!(await current.isSameEntry(record.handle as FileSystemHandle))) return false;
-      await directory.removeEntry(name);
+      const current = await directory.getFileHandle(handle.name);
+      if (!(await current.isSameEntry(handle))) return false;
+      await directory.removeEntry(handle.name);
       const handles = new Map(folderHandles);
-      handles.delete(record.path);
+      handles.delete(`${directory.name}/${handle.name}`);
       folderHandles = handles;
       return true;
     } catch {

@@ -1,7 +1,7 @@
 // Files and folders in the hosted web build. The pickers are replaced by functions answering
 // real handles of the origin's private file system, so every read and write is the browser's own;
 // a second page has no pickers at all and falls back to a file input and a download.
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, Dialog, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHostedService, type HostedService } from '../../servers/hostedService.mjs';
 import { launchBrowser, openPage, requireDist, signIn, type WatchedPage } from './browser';
@@ -156,12 +156,18 @@ describe('with the pickers', () => {
     await expect.poll(() => tabLabels(page)).toContain('a.txt');
     await pick(page, 'second/proj');
     await page.getByTitle('Open folder').click();
-    await expect.poll(() => page.locator('section[aria-label="Opened folder"] .tv-row-label').allInnerTexts()).toEqual(['a.txt']);
-    page.once('dialog', (dialog) => void dialog.accept());
+    const entries = () => page.locator('section[aria-label="Opened folder"] .tv-row-label').allInnerTexts();
+    await expect.poll(entries).toEqual(['a.txt']);
+    const said: string[] = [];
+    const answer = (dialog: Dialog) => void (said.push(dialog.message()), dialog.accept());
+    page.on('dialog', answer);
     const row = page.locator('section[aria-label="Open"] [data-path="proj/a.txt"]');
     await row.hover();
     await row.getByTitle('Delete').click();
-    await expect.poll(() => tabLabels(page)).toEqual(['predict.ts', 'notes.txt']);
+    // The first folder's file cannot be reached in the second: the page says so.
+    await expect.poll(() => said).toEqual(['Delete a.txt? This cannot be undone.', 'a.txt could not be deleted from disk.']);
+    page.off('dialog', answer);
+    expect([await tabLabels(page), await entries()]).toEqual([['predict.ts', 'notes.txt'], ['a.txt']]);
     expect([await readFile(page, 'first/proj/a.txt'), await readFile(page, 'second/proj/a.txt')]).toEqual([
       text('first a\n'),
       text('second a\n'),
@@ -169,9 +175,6 @@ describe('with the pickers', () => {
   });
 
   it('deletes a file of the open folder from disk on a yes', async () => {
-    // The delete before took the path out of the listing too; the folder is opened again.
-    await pick(page, 'second/proj');
-    await page.getByTitle('Open folder').click();
     page.once('dialog', (dialog) => void dialog.accept());
     const row = page.locator('section[aria-label="Opened folder"] [data-path="proj/a.txt"]');
     await row.hover();
