@@ -4,6 +4,7 @@ import type { EditorSelection, Text } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useState } from 'preact/hooks';
+import { refreshCleanFile } from '../account/cleanFileRefresh';
 import { fetchCloudFile, markPageLeaving, sendWaitingCloudSaves } from '../account/cloudFiles';
 import { contentOf, diskWritesOutstanding, retryFailedDiskWrites, saveForHolder } from '../account/savePipeline';
 import { isWeb } from '../shell/platform';
@@ -139,7 +140,14 @@ export function useFileEditor(host: RefObject<HTMLElement>, path: string, onText
       });
     }
 
+    // The file shown again, and again whenever the window gets the focus back, shows its disk.
+    void refreshCleanFile(path);
+    // Focus does not bubble: the window hears its own, not the editor's.
+    const onWindowFocus = () => void refreshCleanFile(path);
+    window.addEventListener('focus', onWindowFocus);
+
     return () => {
+      window.removeEventListener('focus', onWindowFocus);
       cloudMayApply = false;
       hideEditor(mounted);
       // Edits of the last moments are saved now.

@@ -1,13 +1,15 @@
 // The disk as another program leaves it, in the desktop window: a file whose lines end in CR LF
 // keeps them through a key and its save, the disk's text kept after an outside change is left
 // byte for byte as the other program wrote it, and Ctrl+Z afterwards does not bring the old text
-// back over it.
+// back over it; a tab with nothing unsaved shows what `sed -i` left when it is pressed, and one
+// with typing asks before its write.
+import { execFileSync } from 'node:child_process';
 import { appendFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
 import { openFromFolder, savedAfterPause } from './openedFolder';
-import { Keys, startHost, until, type Driver } from './webdriver';
+import { Keys, startHost, until, type Driver, type Element, type Session } from './webdriver';
 
 // What the page shows: the editor's lines, and the unsaved mark on the tab shown.
 const EDITOR_TEXT = '[...document.querySelectorAll(".cm-content > .cm-line")].map((line) => line.textContent).join("\\n")';
@@ -19,12 +21,16 @@ describe('the disk as another program leaves it, in the desktop window', () => {
   let started: Driver | undefined;
   afterEach(() => started?.stop());
 
-  /** A fresh folder holding notes.txt with `text`, opened in a host whose dialogs answer `confirms`. */
+  /**
+   * A fresh folder holding notes.txt with `text` and other.txt, opened in a host whose dialogs
+   * answer `confirms`, and notes.txt shown.
+   */
   async function openNotes(name: string, text: string, confirms: boolean[] = []) {
     const proj = join(root, name);
     mkdirSync(proj);
     const file = join(proj, 'notes.txt');
     writeFileSync(file, text);
+    writeFileSync(join(proj, 'other.txt'), 'other\n');
     const answers = join(root, `${name}.json`);
     writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }, ...confirms.map((answer) => ({ kind: 'confirm', answer }))]));
     started = await startHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
@@ -57,5 +63,41 @@ describe('the disk as another program leaves it, in the desktop window', () => {
     await session.type('x');
     await savedAfterPause(session, file, 'first line!\nsecond line\noutside\nx');
     await until(() => readFileSync(file, 'utf8') === `${outside}x`, 'the save after the kept text');
+  });
+
+  /** Shows a file of the folder through its entry in the explorer. */
+  const openEntry = (session: Session, name: string) =>
+    session.execute(
+      '[...document.querySelectorAll("section[aria-label=\'Opened folder\'] [data-path]")].find((r) => r.querySelector(".tv-row-label")?.textContent === arguments[0]).click()',
+      [name],
+    );
+  /** Presses the tab of `name` in the real window. */
+  const pressTab = async (session: Session, name: string) =>
+    session.click(
+      await session.execute<Element>('return [...document.querySelectorAll("[role=tab]")].find((t) => t.querySelector(".tv-tab-label")?.textContent === arguments[0])', [
+        name,
+      ]),
+    );
+
+  it.each([
+    { what: 'with nothing unsaved shows the disk when its tab is pressed', typed: '', shows: 'changed line\n', unsaved: false },
+    // The save after the pause keeps the unsaved mark: only Ctrl+S clears it.
+    { what: 'with typing asks at its write, and Overwrite writes the typing', typed: '!', shows: 'first line!\n', unsaved: true },
+  ])('a file changed by sed -i $what', async ({ typed, shows, unsaved }) => {
+    const { session, file } = await openNotes(`sed${typed ? '-typed' : ''}`, 'first line\n', typed ? [true] : []);
+    if (typed) {
+      execFileSync('sed', ['-i', 's/first/changed/', file]);
+      await session.click(await session.find('.cm-content > .cm-line:first-child'));
+      await session.pressKeys(Keys.End);
+      await session.type(typed);
+    }
+    // Leaving the tab saves its typing: its check finds what sed left, and asks.
+    await openEntry(session, 'other.txt');
+    await session.waitFor('return document.querySelector(".cm-content")?.textContent === "other"', 'other.txt shown');
+    if (!typed) execFileSync('sed', ['-i', 's/first/changed/', file]);
+    else await until(() => readFileSync(file, 'utf8') === shows, 'the typing written over what sed left');
+    await pressTab(session, 'notes.txt');
+    await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(shows)} && ${UNSAVED} === ${unsaved}`, 'notes.txt shown again');
+    expect(readFileSync(file, 'utf8')).toBe(shows);
   });
 });
