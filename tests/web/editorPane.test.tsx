@@ -225,7 +225,7 @@ describe('tabs', () => {
     expect(store.dirtyPaths.value.has('src/model.ts')).toBe(true);
   });
 
-  it('shows a tab on the primary press, keeping the editor focused, and leaves other presses alone', async () => {
+  it('shows a tab on the primary press, and keeps the editor focused on every press', async () => {
     await step(() => store.openPath('src/model.ts'));
     await step(() => store.openPath('src/editor.ts'));
     const presses: { label: string; button: number; on: string; blurred?: boolean }[] = [
@@ -244,8 +244,8 @@ describe('tabs', () => {
       seen.push([store.activePath.value, event.defaultPrevented, editor().hasFocus]);
     }
     expect(seen).toEqual([
-      ['src/editor.ts', false, true],
-      ['src/editor.ts', false, true],
+      ['src/editor.ts', true, true],
+      ['src/editor.ts', true, true],
       ['src/editor.ts', false, true],
       ['src/model.ts', true, true],
       ['src/model.ts', true, true],

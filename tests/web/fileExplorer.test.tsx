@@ -223,7 +223,7 @@ describe('deleting', () => {
 });
 
 describe('a press on a row', () => {
-  it('shows a file already open at once, and leaves every other row to the click', async () => {
+  it('shows a file already open at once, reads any other file on the press, and keeps the focus on other presses', async () => {
     // The browser lists a handle per entry; the shells list none, the path being the file.
     const listed: Record<string, unknown> = { 'proj/a.ts': 'ha', 'proj/b.ts': 'hb', 'proj/c.ts': 'hc' };
     backend.listedHandle.mockImplementation((path) => listed[path]);
@@ -235,6 +235,7 @@ describe('a press on a row', () => {
       // Another file, picked, holds the path of entry c.
       store.openFileRecord({ name: 'c.ts', path: 'proj/c.ts', content: 'picked', handle: 'picked' });
     });
+    // A click from a script comes without a press, and opens the entry.
     for (const path of ['proj/a.ts', 'proj/d.ts']) {
       await step(() => row(path, 'Opened folder')!.click());
       await settle();
@@ -261,20 +262,16 @@ describe('a press on a row', () => {
     expect(seen).toEqual({
       'OPEN tree file': ['untitled:1', true],
       'sample file with a tab': ['src/predict.ts', true],
-      'sample file without a tab': ['src/predict.ts', false],
+      'sample file without a tab': ['src/editor.ts', true],
       'entry read here': ['proj/a.ts', true],
       'entry read here, listed without a handle': ['proj/d.ts', true],
-      'entry never read': ['proj/d.ts', false],
-      'entry whose path another file holds': ['proj/d.ts', false],
-      'OPEN tree folder': ['proj/d.ts', false],
-      'rename button of an open file': ['proj/d.ts', false],
-      'middle button on an open file': ['proj/d.ts', false],
+      'entry never read': ['proj/b.ts', true],
+      'entry whose path another file holds': ['proj/c.ts', true],
+      'OPEN tree folder': ['proj/c.ts', false],
+      'rename button of an open file': ['proj/c.ts', false],
+      'middle button on an open file': ['proj/c.ts', true],
     });
-    expect([backend.openFolderEntry.mock.calls.length, field()]).toEqual([2, null]);
-    // The first read of an entry comes with the click.
-    await step(() => row('proj/b.ts', 'Opened folder')!.click());
-    await settle();
-    expect([store.activePath.value, backend.openFolderEntry.mock.calls.length]).toEqual(['proj/b.ts', 3]);
+    expect([backend.openFolderEntry.mock.calls.length, field()]).toEqual([4, null]);
   });
 });
 

@@ -573,7 +573,7 @@ describe('an entry of a second folder of one name', () => {
   /** The removal of a deleted entry has reached the disk; it answers in its turn. */
   const removal = () => vi.waitFor(() => expect(disk.map((w) => w.text)).toContain('removed'));
   /** Starts `act`, answers the entry's read, and waits for the act. */
-  const withRead = async (act: () => Promise<void>) => {
+  const withRead = async (act: () => Promise<unknown>) => {
     const acting = act();
     await vi.waitFor(() => expect(reads.length).toBe(2));
     reads[1]();

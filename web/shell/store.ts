@@ -175,15 +175,26 @@ export function pushRecent(path: string): void {
 
 export function openPath(path: string): void {
   batch(() => {
-    if (!openTabs.value.some((tab) => tab.path === path)) {
-      openTabs.value = [...openTabs.value, { path, dirty: dirtyPaths.value.has(path) }];
-    }
+    addTab(path);
     activePath.value = path;
     activeView.value = 'editor';
     if (narrow.value) sidebarOpen.value = false;
     if (isMobileShell) mobileTab.value = 'editor';
     pushRecent(path);
   });
+}
+
+/** Gives the path a tab, if it has none, without showing it. */
+function addTab(path: string): void {
+  if (!openTabs.value.some((tab) => tab.path === path)) {
+    openTabs.value = [...openTabs.value, { path, dirty: dirtyPaths.value.has(path) }];
+  }
+}
+
+/** Shows the path, or only gives it a tab when a later choice of the user is shown. */
+function openShown(path: string, show: boolean): void {
+  if (show) openPath(path);
+  else addTab(path);
 }
 
 export function setBuffer(path: string, text: string): void {
@@ -351,10 +362,10 @@ export async function withFileAt<T>(path: string, handle: unknown, act: (at: Fil
  * the file that held it keeps its record for the writes made for it. The record is kept with or
  * without a handle: a text read from disk is never replaced by a cloud copy of its name.
  */
-export function openFileRecord(record: FileRecord, at = fileAtNow(record.path, record.handle)): void {
+export function openFileRecord(record: FileRecord, at = fileAtNow(record.path, record.handle), show = true): void {
   batch(() => {
     if (at.file === 'open') {
-      openPath(at.path);
+      openShown(at.path, show);
       return;
     }
     if (at.file === 'known') {
@@ -362,7 +373,7 @@ export function openFileRecord(record: FileRecord, at = fileAtNow(record.path, r
       setBuffer(at.path, record.content);
       storeFileRecord({ ...held, content: record.content });
       noteDiskText(held.handle, record.content);
-      openPath(at.path);
+      openShown(at.path, show);
       return;
     }
     if (isPathHeld(record.path)) {
@@ -372,17 +383,19 @@ export function openFileRecord(record: FileRecord, at = fileAtNow(record.path, r
     setBuffer(record.path, record.content);
     storeFileRecord(record);
     noteDiskText(record.handle, record.content);
-    openPath(record.path);
+    openShown(record.path, show);
   });
 }
 
 /**
  * Opens a file just read, once the rule has asked whether it is one the workspace holds; not when
- * `stillWanted` says by then that it must not come in.
+ * `stillWanted` says by then that it must not come in. Answers the path it is open under, or null.
  */
-export function openIncomingFile(record: FileRecord, stillWanted = () => true): Promise<void> {
+export function openIncomingFile(record: FileRecord, stillWanted = () => true, shows = () => true): Promise<string | null> {
   return withFileAt(record.path, record.handle, (at) => {
-    if (stillWanted()) openFileRecord(record, at);
+    if (!stillWanted()) return null;
+    openFileRecord(record, at, shows());
+    return at.file === 'other' ? record.path : at.path;
   });
 }
 
@@ -632,23 +645,24 @@ export function deleteDemoFile(path: string): void {
  * shown; any other is read. A file that cannot be read does not open: an empty buffer in its place
  * would be written over the real file by the next save. Nor does one whose path changed hands, or
  * whose entry left the listing, while it was read: deleted or renamed meanwhile, it must not come
- * back.
+ * back. Once `shows` says a later choice of the user is shown, the file only gets a tab. Answers
+ * the path the file is open under, or null when it did not open.
  */
-export async function openEntry(path: string): Promise<void> {
-  const stillWanted = await withEntryFile(path, (at) => {
+export async function openEntry(path: string, shows = () => true): Promise<string | null> {
+  const opened = await withEntryFile(path, (at) => {
     if (at.file === 'open') {
-      openPath(at.path);
-      return null;
+      openShown(at.path, shows());
+      return at.path;
     }
     const held = whileHeld(path);
     const listed = whileListed(path);
     return () => held() && listed();
   });
-  if (!stillWanted) return;
+  if (typeof opened === 'string') return opened;
   const record = await openFolderEntry(path).catch(() => null);
   // Opened meanwhile, by a second click or a pick, it is shown where it is open: the text typed
   // since stays.
-  if (record) await openIncomingFile(record, stillWanted);
+  return record ? openIncomingFile(record, opened, shows) : null;
 }
 
 export function setOpenedFolder(listing: FolderListing): void {

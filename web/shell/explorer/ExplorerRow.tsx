@@ -3,7 +3,7 @@
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
 import { ChevronIcon } from '../icons';
-import { openOnPress } from '../openOnPress';
+import { keepFocusOnPress, openOnPress, openUnopenedOnPress } from '../openOnPress';
 import { InlineNameInput } from './InlineNameInput';
 import { renamedPath, splitPath } from './splitPath';
 
@@ -21,18 +21,21 @@ interface Props {
   /** Folder rows show a chevron, turned down while expanded. */
   expanded?: boolean;
   active: boolean;
-  onClick: () => void;
+  /** Folder rows: expands or collapses. */
+  onClick?: () => void;
   /**
-   * Given for file rows: whether the file is open already; a press then shows it at once, as a
-   * press on its tab does. Any other row opens on the click.
+   * File rows, opened on the press: brings the file in, shown while `shows` says so, and answers
+   * the path it is open under, or null when it did not open.
    */
+  open?: (shows: () => boolean) => Promise<string | null>;
+  /** File rows: whether the file is open already; a press then shows it at once, as a press on its tab does. */
   isOpen?: () => boolean;
   /** Given for renamable files: commits the new path. */
   onRename?: (newPath: string) => void;
   buttons: RowButton[];
 }
 
-export function ExplorerRow({ path, label, depth, expanded, active, onClick, isOpen, onRename, buttons }: Props) {
+export function ExplorerRow({ path, label, depth, expanded, active, onClick, open, isOpen, onRename, buttons }: Props) {
   const [editing, setEditing] = useState(false);
   const folder = expanded !== undefined;
   const keep = splitPath(path).folder;
@@ -47,10 +50,16 @@ export function ExplorerRow({ path, label, depth, expanded, active, onClick, isO
       data-kind={folder ? 'dir' : 'file'}
       title={editing ? undefined : label}
       onMouseDown={(event) => {
-        if (!editing && isOpen?.()) openOnPress(event, path, onClick);
+        if (editing) return;
+        if (!open) keepFocusOnPress(event);
+        else if (isOpen?.()) openOnPress(event, path, () => void open(() => true));
+        else openUnopenedOnPress(event, path, open);
       }}
-      onClick={() => {
-        if (!editing) onClick();
+      onClick={(event) => {
+        if (editing) return;
+        if (!open) onClick?.();
+        // A click from a script or an assistive tool comes without a press.
+        else if (event.detail === 0) void open(() => true);
       }}
     >
       {depth !== undefined && (

@@ -12,7 +12,7 @@ export function FolderEntryRow({ entry }: { entry: FolderEntry }) {
       path={entry.path}
       label={entry.name}
       active={entry.path === activePath.value}
-      onClick={() => void openEntry(entry.path)}
+      open={(shows) => openEntry(entry.path, shows)}
       isOpen={() => entryOpenAt(entry.path) !== null}
       onRename={(newPath) => void renameFolderEntry(entry.path, newPath)}
       buttons={[{ title: 'Delete', face: <CloseIcon size={12} />, action: () => void confirmDeleteEntry(entry.path) }]}

@@ -25,7 +25,10 @@ export function TreeNodeRow({ node, depth, actions }: { node: TreeNode; depth: n
         label={node.name}
         depth={depth}
         active={node.path === activePath.value}
-        onClick={() => openPath(node.path)}
+        open={async () => {
+          openPath(node.path);
+          return node.path;
+        }}
         isOpen={() => isOpen(node.path)}
         onRename={(newPath) => actions.rename(node, newPath)}
         buttons={actions.fileButtons(node)}
