@@ -2,14 +2,15 @@
 // keeps them through a key and its save, the disk's text kept after an outside change is left
 // byte for byte as the other program wrote it, and Ctrl+Z afterwards does not bring the old text
 // back over it; a tab with nothing unsaved shows what `sed -i` left when it is pressed, and one
-// with typing asks before its write.
-import { execFileSync } from 'node:child_process';
+// with typing asks before its write; the file shown shows it when the window gets the focus back.
+import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
 import { openFromFolder, savedAfterPause } from './openedFolder';
 import { Keys, startHost, until, type Driver, type Element, type Session } from './webdriver';
+import { hostWindow, managedWindows, useWindowManager } from './windowManager';
 
 // What the page shows: the editor's lines, and the unsaved mark on the tab shown.
 const EDITOR_TEXT = '[...document.querySelectorAll(".cm-content > .cm-line")].map((line) => line.textContent).join("\\n")';
@@ -99,5 +100,30 @@ describe('the disk as another program leaves it, in the desktop window', () => {
     await pressTab(session, 'notes.txt');
     await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(shows)} && ${UNSAVED} === ${unsaved}`, 'notes.txt shown again');
     expect(readFileSync(file, 'utf8')).toBe(shows);
+  });
+
+  describe('under a window manager', () => {
+    useWindowManager();
+
+    it("the file shown, with nothing unsaved, shows what sed -i left when the window gets the focus back", async () => {
+      const { session, file } = await openNotes('focus', 'first line\n');
+      const host = await hostWindow();
+      const activate = (window: string) => execFileSync('xdotool', ['windowactivate', '--sync', window], { timeout: 30_000 });
+      activate(host);
+      await session.waitFor('return document.hasFocus()', 'the window to have the focus');
+      // Another program's window takes the focus, as a terminal would.
+      const other = spawn('xmessage', ['a terminal'], { stdio: 'ignore' });
+      try {
+        await until(() => managedWindows().length === 2, "the other program's window");
+        activate(managedWindows().find((window) => window !== host)!);
+        await session.waitFor('return !document.hasFocus()', 'the window to lose the focus');
+        execFileSync('sed', ['-i', 's/first/changed/', file]);
+        activate(host);
+        await session.waitFor(`return ${EDITOR_TEXT} === "changed line\\n" && !${UNSAVED}`, 'the disk shown');
+      } finally {
+        other.kill();
+      }
+      expect(readFileSync(file, 'utf8')).toBe('changed line\n');
+    });
   });
 });
