@@ -3,7 +3,7 @@
 // again or the window gets the focus back, unasked; a file with typing not on disk yet, one gone
 // from disk, one that cannot be read and one in a collaboration session stay as they are.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
+import { dropSelectionEvents, key, step, unmount, type Store } from './freshApp';
 import { mountEditorPane, savedToDisk, shownText, typeAtEnd } from './paneTyping';
 import { installShellDisk } from './shellDisk';
 
@@ -126,5 +126,25 @@ describe('another program changes a.txt while b.txt is shown', () => {
     await step(() => land());
     await settled();
     expect([shownText(store), disk.get(A)]).toEqual(['a one\n!', 'a one\n!']);
+  });
+
+  it("keys typed right after a.txt's tab is pressed wait for its read, and go into the disk's text", async () => {
+    disk.set(A, 'a two\n');
+    const answer = bridge.invoke.getMockImplementation()!;
+    let answerRead = () => {};
+    bridge.invoke.mockImplementation((cmd, args) =>
+      cmd === 'plugin:fs|read_text_file' ? new Promise((resolve) => (answerRead = () => resolve(answer(cmd, args)))) : answer(cmd, args),
+    );
+    await step(() => store.openPath(A));
+    await step(() => {
+      for (const typed of ['n', 'e', 'w', 'Enter']) key({ key: typed });
+    });
+    expect(shownText(store)).toBe('a one\n');
+    bridge.invoke.mockImplementation(answer);
+    await step(() => answerRead());
+    await settled();
+    expect([shownText(store), store.dirtyPaths.value.has(A), store.currentEditor.value!.hasFocus]).toEqual(['new\na two\n', true, true]);
+    await savedToDisk();
+    expect([disk.get(A), asked]).toEqual(['new\na two\n', []]);
   });
 });

@@ -4,8 +4,10 @@
 // disk, one without a handle and one whose text the room of a session decides.
 import { lastDiskText, noteDiskText } from '../shell/diskTexts';
 import { readOnDisk } from '../shell/files';
+import { keysHeld } from '../shell/heldKeys';
 import { sameLines } from '../shell/lineEnds';
 import { collabActive, collabFile, getBuffer, getFileRecord, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
+import { holdEditorKeys } from '../editor/editorKeyHold';
 import { showTextOnDisk, shownEditor, shownText } from '../editor/shownEditor';
 import { writeBufferCache } from '../vcs/localStore';
 import { diskWriteBusy } from './savePipeline';
@@ -22,27 +24,37 @@ function nothingUnsaved(path: string, handle: unknown): boolean {
   return own !== null && last !== null && sameLines(own, last);
 }
 
-/** Reads the file of `path` and shows its text there, when the file has nothing unsaved before and after the read. */
+/**
+ * Reads the file of `path` and shows its text there, when the file has nothing unsaved before and
+ * after the read. Keys typed into its editor meanwhile wait for the read, and go in after it.
+ */
 export async function refreshCleanFile(path: string): Promise<void> {
   const record = getFileRecord(path);
   const inSession = () => collabActive.peek() && collabFile.peek() === path;
   if (record?.handle == null || inSession() || !nothingUnsaved(path, record.handle)) return;
   const { handle } = record;
+  const shown = shownEditor();
+  // Keys held already for the file on its way in go into it as they would.
+  const hold = shown?.path === path && shown.view.hasFocus && !keysHeld() ? holdEditorKeys() : null;
   const held = whileHeld(path);
   let onDisk: string | null;
   try {
     onDisk = await readOnDisk(record);
   } catch {
-    return;
+    onDisk = null;
   }
-  if (onDisk === null || !held() || getFileRecord(path)?.handle !== handle || inSession() || !nothingUnsaved(path, handle)) return;
-  const own = shownText(path) ?? getBuffer(path);
-  // Nothing is lost by the take: the editor holds the text the disk held.
-  if (!showTextOnDisk(path, onDisk, true)) return;
-  // The line ends too are the disk's, for the next write.
-  noteDiskText(handle, onDisk);
-  if (own !== null && sameLines(own, onDisk)) return;
-  setBuffer(path, onDisk);
-  writeBufferCache(path, onDisk);
-  storeFileRecord({ ...(getFileRecord(path) ?? record), content: onDisk });
+  try {
+    if (onDisk === null || !held() || getFileRecord(path)?.handle !== handle || inSession() || !nothingUnsaved(path, handle)) return;
+    const own = shownText(path) ?? getBuffer(path);
+    // Nothing is lost by the take: the editor holds the text the disk held.
+    if (!showTextOnDisk(path, onDisk, true)) return;
+    // The line ends too are the disk's, for the next write.
+    noteDiskText(handle, onDisk);
+    if (own !== null && sameLines(own, onDisk)) return;
+    setBuffer(path, onDisk);
+    writeBufferCache(path, onDisk);
+    storeFileRecord({ ...(getFileRecord(path) ?? record), content: onDisk });
+  } finally {
+    hold?.release(path);
+  }
 }

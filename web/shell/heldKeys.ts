@@ -53,6 +53,11 @@ export function holdKeys(onOther?: (key: string) => void): KeyHold {
   };
 }
 
+/** Whether a hold is under way. */
+export function keysHeld(): boolean {
+  return holding !== null;
+}
+
 /** Ends the hold under way, if any, for a press whose keys go where the focus is; it keeps its keys. */
 export function endKeyHold(): void {
   if (holding) stop();

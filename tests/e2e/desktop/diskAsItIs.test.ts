@@ -100,6 +100,12 @@ describe('the disk as another program leaves it, in the desktop window', () => {
     await pressTab(session, 'notes.txt');
     await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(shows)} && ${UNSAVED} === ${unsaved}`, 'notes.txt shown again');
     expect(readFileSync(file, 'utf8')).toBe(shows);
+    // A key right after the press goes into the text shown, and its save asks nothing.
+    await pressTab(session, 'other.txt');
+    await pressTab(session, 'notes.txt');
+    await session.type('x');
+    await savedAfterPause(session, file, `x${shows}`);
+    await until(() => readFileSync(file, 'utf8') === `x${shows}`, 'the key saved');
   });
 
   describe('under a window manager', () => {
