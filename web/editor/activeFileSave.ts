@@ -10,7 +10,6 @@ import {
   activePath,
   buffers,
   currentEditor,
-  dirtyPaths,
   getBuffer,
   getFileRecord,
   isPathTaken,
@@ -70,7 +69,6 @@ function keepPickedRecord(
  * newer, stays, and the text written is kept as a version instead. Answers the file's newest text.
  */
 function takeTextWritten(path: string, text: string, before: string | undefined): string {
-  const dirty = dirtyPaths.peek().has(path);
   const own = contentOf(path);
   keepSnapshot(path, own);
   if ((before !== undefined && own !== before) || !showTextOnDisk(path, text)) {
@@ -78,7 +76,6 @@ function takeTextWritten(path: string, text: string, before: string | undefined)
     return shownText(path) ?? own;
   }
   storeSavedText(path, text);
-  if (!dirty) markClean(path);
   return text;
 }
 
