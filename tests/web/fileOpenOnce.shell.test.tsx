@@ -103,6 +103,34 @@ describe('an entry whose path a file renamed in the workspace holds', () => {
   });
 });
 
+describe('an entry renamed in the workspace whose new path another file takes', () => {
+  // Entry a.ts is renamed to c.ts; then c.ts, made on disk since, is picked and takes the path.
+  // The entry is still a.ts's: acting on the file c.ts leaves it listed.
+  async function takenFromEntry(): Promise<void> {
+    disk.set('/w/a.ts', 'a\n');
+    await openFolder('/w');
+    await step(() => store.openEntry('/w/a.ts'));
+    const { renameFolderEntry } = await import('../../web/shell/renameFile');
+    await step(() => renameFolderEntry('/w/a.ts', '/w/c.ts'));
+    disk.set('/w/c.ts', 'c\n');
+    await pick('/w/c.ts');
+  }
+
+  it('the file that took it, deleted, removes c.ts alone', async () => {
+    await takenFromEntry();
+    const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
+    dialogs.push(true);
+    await step(() => confirmDeletePath('/w/c.ts'));
+    expect([Object.fromEntries(disk), listing()]).toEqual([{ '/w/a.ts': 'a\n' }, ['/w/c.ts']]);
+  });
+
+  it('the file that took it, renamed, leaves the entry', async () => {
+    await takenFromEntry();
+    await rename('/w/c.ts', '/w/d.ts');
+    expect([store.getBuffer('/w/d.ts'), listing()]).toEqual(['c\n', ['/w/c.ts']]);
+  });
+});
+
 describe('a renamed file whose old name on disk comes in again', () => {
   // Renamed in the workspace only, the file still writes to its old name on disk: a pick or an
   // entry of that name is the same file.

@@ -399,13 +399,29 @@ export function openIncomingFile(record: FileRecord, stillWanted = () => true, s
   });
 }
 
+/** The handles of entries renamed here: the back-end's listing knows them under their old paths. */
+const renamedEntryHandles = new WeakMap<FolderEntry, unknown>();
+
+/**
+ * The handle of an entry of the opened folder, without reading it: that of the file it was renamed
+ * with here, else the one its listing keeps; none where no folder was listed.
+ */
+export function entryHandle(entry: FolderEntry): unknown {
+  return renamedEntryHandles.get(entry) ?? listedHandle(entry.path);
+}
+
+function handleOfEntryAt(path: string): unknown {
+  const entry = openedFolder.peek()?.entries.find((listed) => listed.path === path);
+  return entry ? entryHandle(entry) : listedHandle(path);
+}
+
 /**
  * The path the file of an entry of the opened folder is open under, where that is known without
  * asking anything: the listing's handle is that of a file open, or the listing keeps none and the
  * entry's path has text. Null otherwise.
  */
 export function entryOpenAt(path: string): string | null {
-  const listed = listedHandle(path);
+  const listed = handleOfEntryAt(path);
   if (listed == null) return buffers.peek().has(path) ? path : null;
   const at = fileAtNow(path, listed);
   return at.file === 'open' ? at.path : null;
@@ -417,7 +433,7 @@ export function entryOpenAt(path: string): string | null {
  * the file holding its path.
  */
 export function withEntryFile<T>(path: string, act: (at: FileAt) => T): Promise<T> {
-  const listed = listedHandle(path);
+  const listed = handleOfEntryAt(path);
   if (listed != null) return withFileAt(path, listed, act);
   const held = fileRecords.peek().get(path);
   if (buffers.peek().has(path)) return Promise.resolve(act({ file: 'open', path }));
@@ -467,15 +483,15 @@ export function canRename(oldPath: string, newPath: string): boolean {
   return newPath !== '' && newPath !== oldPath && !isPathTaken(newPath);
 }
 
-/** The opened folder's entry of `oldPath` is listed under `newPath`, named after it. */
-function renameListedEntry(oldPath: string, newPath: string): void {
+/** The opened folder's entry of `oldPath` is listed under `newPath`, named after it, with its file's handle. */
+function renameListedEntry(oldPath: string, newPath: string, handle: unknown): void {
   const folder = openedFolder.value;
-  if (!folder?.entries.some((entry) => entry.path === oldPath)) return;
-  const name = baseName(newPath);
-  openedFolder.value = {
-    ...folder,
-    entries: folder.entries.map((entry) => (entry.path === oldPath ? { name, path: newPath } : entry)),
-  };
+  const entry = folder?.entries.find((listed) => listed.path === oldPath);
+  if (!folder || !entry) return;
+  const renamed = { name: baseName(newPath), path: newPath };
+  const known = handle ?? entryHandle(entry);
+  if (known != null) renamedEntryHandles.set(renamed, known);
+  openedFolder.value = { ...folder, entries: folder.entries.map((listed) => (listed === entry ? renamed : listed)) };
 }
 
 /**
@@ -490,12 +506,12 @@ function dropListedEntries(gone: readonly FolderEntry[]): void {
 }
 
 /**
- * Whether the opened folder's entry `entry` is the file held under `path` by `record`: the listing
- * keeps that file's handle for it, or keeps none (an entry renamed here) and so is the file holding
- * its path. Undefined while only a browser can tell.
+ * Whether the opened folder's entry `entry` is the file held under `path` by `record`: its handle
+ * is that file's, or none is known for it and so it is the file holding its path. Undefined while
+ * only a browser can tell.
  */
 function isListedFileNow(entry: FolderEntry, path: string, record: FileRecord | undefined): boolean | undefined {
-  const listed = listedHandle(entry.path);
+  const listed = entryHandle(entry);
   if (listed == null) return entry.path === path;
   if (knownSameFile(listed, record?.handle)) return true;
   return mayBeSameFile(listed, record?.handle) ? undefined : false;
@@ -509,7 +525,7 @@ function isListedFileNow(entry: FolderEntry, path: string, record: FileRecord | 
 export async function entriesOfFile(path: string, record: FileRecord | undefined): Promise<FolderEntry[]> {
   const entries = openedFolder.peek()?.entries ?? [];
   const answers = await Promise.all(
-    entries.map((entry) => isListedFileNow(entry, path, record) ?? sameFile(listedHandle(entry.path), record?.handle)),
+    entries.map((entry) => isListedFileNow(entry, path, record) ?? sameFile(entryHandle(entry), record?.handle)),
   );
   return entries.filter((_, i) => answers[i]);
 }
@@ -542,7 +558,7 @@ export function renamePath(oldPath: string, newPath: string, entryPath?: string)
       next.delete(oldPath);
       dirtyPaths.value = next.add(newPath);
     }
-    if (entryPath !== undefined) renameListedEntry(entryPath, newPath);
+    if (entryPath !== undefined) renameListedEntry(entryPath, newPath, record?.handle);
     if (activePath.value === oldPath) activePath.value = newPath;
     endTenure(oldPath, newPath);
     moveCloudSaveOutcome(oldPath, newPath);
@@ -561,9 +577,9 @@ export function renameHeldPath(oldPath: string, newPath: string): void {
   const own = entry && isListedFileNow(entry, oldPath, record);
   renamePath(oldPath, newPath, own ? oldPath : undefined);
   if (!entry || own !== undefined) return;
-  void sameFile(listedHandle(oldPath), record?.handle).then((same) => {
+  void sameFile(entryHandle(entry), record?.handle).then((same) => {
     const stillListed = openedFolder.peek()?.entries.includes(entry) ?? false;
-    if (same && stillListed && fileRecords.peek().get(newPath)?.handle === record?.handle) renameListedEntry(oldPath, newPath);
+    if (same && stillListed && fileRecords.peek().get(newPath)?.handle === record?.handle) renameListedEntry(oldPath, newPath, record?.handle);
   });
 }
 
@@ -577,7 +593,7 @@ export function renameListedFile(oldPath: string, newPath: string, record: FileR
   batch(() => {
     setBuffer(newPath, record.content);
     storeFileRecord({ ...record, name: baseName(newPath), path: newPath });
-    renameListedEntry(oldPath, newPath);
+    renameListedEntry(oldPath, newPath, record.handle);
     endTenure(newPath);
   });
 }

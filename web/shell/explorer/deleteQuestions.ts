@@ -1,13 +1,14 @@
 // Every delete in the explorer asks first and acts only on a yes.
 import { diskWriteAnswered } from '../../account/savePipeline';
 import { askConfirm } from '../askConfirm';
-import { deleteEntry, listedHandle, type FileRecord, type FolderEntry } from '../files';
+import { deleteEntry, type FileRecord, type FolderEntry } from '../files';
 import { displayName } from '../paths';
 import { isWeb } from '../platform';
 import {
   closePath,
   deleteDemoFile,
   deleteFolder,
+  entryHandle,
   entriesOfFile,
   getFileRecord,
   isPathHeld,
@@ -25,7 +26,7 @@ const notDeleted = (name: string) => `${name} could not be deleted from disk.`;
  * file is never read for it, so one that cannot be read as text goes all the same.
  */
 function listedRecord(entry: FolderEntry | undefined): FileRecord | null {
-  const handle = entry ? listedHandle(entry.path) : undefined;
+  const handle = entry ? entryHandle(entry) : undefined;
   return entry && handle != null ? { name: entry.name, path: entry.path, content: '', handle } : null;
 }
 
