@@ -230,6 +230,57 @@ describe('a tab shown while a Save As onto its file is under way', () => {
   });
 });
 
+/** A browser without the file pickers: the next pick reads `text` as `name` through a file input. */
+function pickWithoutHandle(name: string, text: string): Promise<void> {
+  delete (window as unknown as Record<string, unknown>).showOpenFilePicker;
+  vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementationOnce(function (this: HTMLInputElement) {
+    const file = { name, arrayBuffer: async () => new TextEncoder().encode(text).buffer };
+    Object.defineProperty(this, 'files', { value: [file] });
+    this.dispatchEvent(new Event('change'));
+  });
+  return step(async () => (await import('../../web/shell/pickAndOpen')).pickAndOpenFile());
+}
+
+describe('a file read without a handle, picked again under its name', () => {
+  // Typing in a file that has no way to its disk is kept as a version of its name before the
+  // text picked replaces it: in the editor only, before the typing pause, or in its buffer after,
+  // saved too soon after the save before to be kept as a version on its own.
+  it.each([
+    { pause: false, again: 'disk\n' },
+    { pause: false, again: 'changed\n' },
+    { pause: true, again: 'disk\n' },
+    { pause: true, again: 'changed\n' },
+  ])('keeps the typing restorable (typing pause over: $pause, picked again: $again)', async ({ pause, again }) => {
+    await pickWithoutHandle('notes.md', 'disk\n');
+    await typeAtEnd('typed');
+    await saved();
+    await typeAtEnd(' line');
+    if (pause) await saved();
+    await pickWithoutHandle('notes.md', again);
+    expect([store.activePath.value, shown(), tabPaths()]).toEqual(['notes.md', again, ['src/predict.ts', 'notes.md']]);
+    const { listVersions } = await import('../../web/vcs/localStore');
+    expect(listVersions('notes.md').map((version) => version.content)).toContain('disk\ntyped line');
+  });
+});
+
+describe('a file that takes the path of a file typed in', () => {
+  // docs/README.md of a folder docs is typed in, not saved yet, when another folder docs is
+  // opened and its README.md opened.
+  it('comes in clean, and the typing reaches the first file', async () => {
+    files.disk.set('one/docs/README.md', 'one\n');
+    files.disk.set('two/docs/README.md', 'two\n');
+    await openFolder('one/docs');
+    await openEntry('docs/README.md');
+    await typeAtEnd('A');
+    await openFolder('two/docs');
+    await openEntry('docs/README.md');
+    const tab = store.openTabs.value.find((open) => open.path === 'docs/README.md');
+    expect([shown(), tab?.dirty, store.dirtyPaths.value.has('docs/README.md')]).toEqual(['two\n', false, false]);
+    await saved();
+    expect([files.disk.get('one/docs/README.md'), files.disk.get('two/docs/README.md')]).toEqual(['one\nA', 'two\n']);
+  });
+});
+
 describe('a file read without a handle', () => {
   it('keeps the text just read, though the cloud holds another file of its name', async () => {
     const answer = await fetch(`${service.url}/api/files`, {

@@ -5,7 +5,10 @@ import type { EditorView } from '@codemirror/view';
 import { batch, signal } from '@preact/signals';
 import { forgetCloudSaveOutcome, moveCloudSaveOutcome } from '../account/cloudFiles';
 import type { LanguageId } from '../editor/languages';
+import { markClean } from '../editor/dirtyMarks';
+import { shownText } from '../editor/shownEditor';
 import { closeRepository, openRepository } from '../vcs/git';
+import { keepSnapshot } from '../vcs/localStore';
 import { demoFilePaths, shownSamplePath } from './demoTree';
 import { knownSameFile, listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, sameFile, type FileRecord, type FolderEntry, type FolderListing } from './files';
 import { firstDiskText, noteDiskText } from './diskTexts';
@@ -356,6 +359,17 @@ export async function withFileAt<T>(path: string, handle: unknown, act: (at: Fil
 }
 
 /**
+ * A file that another file displaces from its path keeps what it has typed through its record; one
+ * without a handle to write it through keeps it as a version of the path instead, unless it shows
+ * the text it last read. Its editor's text, which its buffer lags by up to the save delay.
+ */
+function keepTypingOffDisk(path: string, held: FileRecord | undefined): void {
+  if (held?.handle != null) return;
+  const typed = shownText(path) ?? buffers.peek().get(path);
+  if (typed !== undefined && typed !== (held?.content ?? '')) keepSnapshot(path, typed);
+}
+
+/**
  * Opens a file come in under its path, by the rule of `FileAt`: the file open somewhere is shown
  * there as it is; the same file known only by its record opens there with the text just read and
  * keeps the record's handle, so its writes stay in one queue; another file takes the path, and
@@ -377,8 +391,12 @@ export function openFileRecord(record: FileRecord, at = fileAtNow(record.path, r
       return;
     }
     if (isPathHeld(record.path)) {
-      displaceHolder(record.path, fileRecords.value.get(record.path));
+      const held = fileRecords.value.get(record.path);
+      keepTypingOffDisk(record.path, held);
+      displaceHolder(record.path, held);
       forgetCloudSaveOutcome(record.path);
+      // The file coming in is as it was read: the unsaved mark is the other file's.
+      markClean(record.path);
     }
     setBuffer(record.path, record.content);
     storeFileRecord(record);
