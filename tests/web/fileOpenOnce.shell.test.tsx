@@ -48,24 +48,41 @@ async function rename(path: string, to: string): Promise<void> {
   const { renameOpenFile } = await import('../../web/shell/renameFile');
   await step(() => renameOpenFile(path, to));
 }
+async function deleteOpenFile(path: string): Promise<void> {
+  const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
+  dialogs.push(true);
+  await step(() => confirmDeletePath(path));
+}
 async function deleteEntry(path: string): Promise<void> {
   const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
   dialogs.push(true);
   await step(() => confirmDeleteEntry(path));
 }
 
-describe('an entry whose path a file renamed in the workspace holds', () => {
-  // x.ts, typed in, is renamed in the workspace to a.ts while /w/a.ts exists on disk; then /w
-  // is opened. Its a.ts entry is the file on disk at /w/a.ts.
-  async function renamedOntoEntry(): Promise<void> {
-    disk.set('/w/x.ts', 'x\n');
-    disk.set('/w/a.ts', 'a\n');
-    await pick('/w/x.ts');
-    await typeAtEnd('X');
-    await rename('/w/x.ts', '/w/a.ts');
-    await openFolder('/w');
-  }
+// x.ts, typed in, is renamed in the workspace to a.ts while /w/a.ts exists on disk; then /w is
+// opened. Its a.ts entry is the file on disk at /w/a.ts.
+async function renamedOntoEntry(): Promise<void> {
+  disk.set('/w/x.ts', 'x\n');
+  disk.set('/w/a.ts', 'a\n');
+  await pick('/w/x.ts');
+  await typeAtEnd('X');
+  await rename('/w/x.ts', '/w/a.ts');
+  await openFolder('/w');
+}
 
+// Entry a.ts is renamed to c.ts; then c.ts, made on disk since, is picked and takes the path. The
+// entry is still a.ts's.
+async function takenFromEntry(): Promise<void> {
+  disk.set('/w/a.ts', 'a\n');
+  await openFolder('/w');
+  await step(() => store.openEntry('/w/a.ts'));
+  const { renameFolderEntry } = await import('../../web/shell/renameFile');
+  await step(() => renameFolderEntry('/w/a.ts', '/w/c.ts'));
+  disk.set('/w/c.ts', 'c\n');
+  await pick('/w/c.ts');
+}
+
+describe('an entry whose path a file renamed in the workspace holds', () => {
   it('opens the file on disk, whose keys reach it alone, and deleting it removes it alone', async () => {
     await renamedOntoEntry();
     await step(() => store.openEntry('/w/a.ts'));
@@ -75,21 +92,6 @@ describe('an entry whose path a file renamed in the workspace holds', () => {
     expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nX', '/w/a.ts': 'a\n!' });
     await deleteEntry('/w/a.ts');
     expect(Object.fromEntries(disk)).toEqual({ '/w/x.ts': 'x\nX' });
-  });
-
-  // The renamed file, acted on in the OPEN section, is x.ts: the listing keeps a.ts, on disk.
-  it('the renamed file, deleted, removes x.ts alone, and the listing keeps a.ts', async () => {
-    await renamedOntoEntry();
-    const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
-    dialogs.push(true);
-    await step(() => confirmDeletePath('/w/a.ts'));
-    expect([Object.fromEntries(disk), listing()]).toEqual([{ '/w/a.ts': 'a\n' }, ['/w/a.ts']]);
-  });
-
-  it('the renamed file, renamed again, leaves the listing as it is', async () => {
-    await renamedOntoEntry();
-    await rename('/w/a.ts', '/w/b.ts');
-    expect([store.getBuffer('/w/b.ts'), listing()]).toEqual(['x\nX', ['/w/a.ts', '/w/x.ts']]);
   });
 
   it('deleted before it is opened, removes the file on disk at its path, and the renamed file stays open', async () => {
@@ -103,31 +105,35 @@ describe('an entry whose path a file renamed in the workspace holds', () => {
   });
 });
 
-describe('an entry renamed in the workspace whose new path another file takes', () => {
-  // Entry a.ts is renamed to c.ts; then c.ts, made on disk since, is picked and takes the path.
-  // The entry is still a.ts's: acting on the file c.ts leaves it listed.
-  async function takenFromEntry(): Promise<void> {
-    disk.set('/w/a.ts', 'a\n');
-    await openFolder('/w');
-    await step(() => store.openEntry('/w/a.ts'));
-    const { renameFolderEntry } = await import('../../web/shell/renameFile');
-    await step(() => renameFolderEntry('/w/a.ts', '/w/c.ts'));
-    disk.set('/w/c.ts', 'c\n');
-    await pick('/w/c.ts');
-  }
+describe('a file of the OPEN section that holds the path of an entry of another file', () => {
+  // Deleted or renamed there, it acts on its own file; the listing shows what is on disk.
+  const cases = [
+    {
+      what: 'renamed in the workspace onto the entry',
+      setUp: renamedOntoEntry,
+      path: '/w/a.ts',
+      deleted: { disk: { '/w/a.ts': 'a\n' }, listing: ['/w/a.ts'] },
+      renamed: { text: 'x\nX', listing: ['/w/a.ts', '/w/x.ts'] },
+    },
+    {
+      what: 'picked under the path an entry was renamed to',
+      setUp: takenFromEntry,
+      path: '/w/c.ts',
+      deleted: { disk: { '/w/a.ts': 'a\n' }, listing: ['/w/c.ts'] },
+      renamed: { text: 'c\n', listing: ['/w/c.ts'] },
+    },
+  ];
 
-  it('the file that took it, deleted, removes c.ts alone', async () => {
-    await takenFromEntry();
-    const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
-    dialogs.push(true);
-    await step(() => confirmDeletePath('/w/c.ts'));
-    expect([Object.fromEntries(disk), listing()]).toEqual([{ '/w/a.ts': 'a\n' }, ['/w/c.ts']]);
+  it.each(cases)('$what, deleted, removes its own file alone', async ({ setUp, path, deleted }) => {
+    await setUp();
+    await deleteOpenFile(path);
+    expect({ disk: Object.fromEntries(disk), listing: listing() }).toEqual(deleted);
   });
 
-  it('the file that took it, renamed, leaves the entry', async () => {
-    await takenFromEntry();
-    await rename('/w/c.ts', '/w/d.ts');
-    expect([store.getBuffer('/w/d.ts'), listing()]).toEqual(['c\n', ['/w/c.ts']]);
+  it.each(cases)('$what, renamed, leaves the listing as it is', async ({ setUp, path, renamed }) => {
+    await setUp();
+    await rename(path, '/w/z.ts');
+    expect({ text: store.getBuffer('/w/z.ts'), listing: listing() }).toEqual(renamed);
   });
 });
 

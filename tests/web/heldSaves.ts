@@ -93,11 +93,26 @@ async function pickedSaveAs(_name: string, text: string): Promise<FileRecord | n
   return { ...target, content: text };
 }
 
-/** The back-end's `openFile`: the picked file, with what it holds on disk. */
+/** The back-end's `openFile`: the picked file, with what it holds on disk, or as read without a handle. */
 async function pickedFile(): Promise<FileRecord | null> {
   const picked = saves.picks.open;
   saves.picks.open = null;
-  return picked && { ...picked, content: saves.onDisk.get(String(picked.handle)) ?? '' };
+  if (!picked || picked.handle === undefined) return picked;
+  return { ...picked, content: saves.onDisk.get(String(picked.handle)) ?? '' };
+}
+
+// Files read without a handle, as a browser without the file pickers reads them, are known to the
+// fuzzes by names of their own, which no record holds.
+const UNHELD = 'read without a handle ';
+export const unheldFile = (n: number) => `${UNHELD}${n}`;
+/** The handle of a file's record: none for a file read without one. */
+export const handleOf = (file: string | undefined) => (file?.startsWith(UNHELD) ? undefined : file);
+
+/** A pick of the file under `path`; one without a handle answers the text it was read with. */
+export function pickOf(path: string, file: string): FileRecord {
+  const name = path.slice(path.lastIndexOf('/') + 1);
+  const handle = handleOf(file);
+  return handle === undefined ? { name, path, content: saves.onDisk.get(file) ?? '' } : { name, path, content: '', handle };
 }
 
 /** The back-end's `openFolderEntry`: the listed file, with what it holds on disk. */

@@ -1,13 +1,15 @@
 // Random typing in the mounted editor pane, tab switches and tabs taken off the strip, debounced
 // saves running, explicit saves, Save As to a new name with that name opened afterwards, renames
 // (some of the active file right after typing, some onto names just given up, some swapping two
-// names), closes of files opened from disk, other files opened under their names (picked, or
-// entries of a second folder of one name) and the same files coming in again under other names, with the stand-in's answers and the disk's writes held
-// and released in random order, some of them failing. Every file opens showing the text it has on
-// disk. At rest every open file's buffer, cache, disk file and cloud copy hold what was typed last,
-// the editor shows it, a file whose name another file took got what was typed in it last, no older
-// text ever replaced a newer one, and no file's text reached another file or a cloud name its file
-// did not hold.
+// names), closes of files opened from disk, other files opened under their names (picked with a
+// handle or without, or entries of a second folder of one name) and the same files coming in again
+// under other names, with the stand-in's answers and the disk's writes held and released in random
+// order, some of them failing. Every file opens showing the text it has on disk. At rest every open
+// file's buffer, cache, disk file and cloud copy hold what was typed last, the editor shows it, a
+// file whose name another file took got what was typed in it last (kept as a version of the name
+// where it has no handle to its disk), the listing followed each entry's own file, no older text
+// ever replaced a newer one, and no file's text reached another file or a cloud name its file did
+// not hold.
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
 import { startHostedService } from '../servers/hostedService.mjs';
@@ -18,9 +20,12 @@ import {
   landedInOrder,
   releaseOne,
   resetSaves,
+  handleOf,
+  pickOf,
   saves,
   trackListing,
   trackNames,
+  unheldFile,
   versionOf,
   watchCloudSends,
 } from './heldSaves';
@@ -70,7 +75,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
   const { contentOf, diskWritesSettled } = await import('../../web/account/savePipeline');
   const { cloudSavesSettled } = await import('../../web/account/cloudFiles');
-  const { readBufferCache } = await import('../../web/vcs/localStore');
+  const { readBufferCache, readSnapshots } = await import('../../web/vcs/localStore');
 
   watchCloudSends();
   service.setAnswerHook(heldCloudAnswer);
@@ -130,7 +135,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     take(renamed, file, text);
     renameOpenFile(path, renamed);
     listing.renamed(path, renamed, file);
-    expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
+    expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(handleOf(file));
   };
   const explicitSaves: Promise<void>[] = [];
   /** Files whose name another file took, with what was typed in them last. */
@@ -160,7 +165,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
       const path = names.pick();
       const file = saves.holders.get(path)!;
       const other = random() < 0.5 ? `/x/again${round}.ts` : names.pick();
-      if (other === path) continue;
+      // A file read without a handle cannot be known again.
+      if (other === path || !handleOf(file)) continue;
       if (random() < 0.5) {
         saves.picks.open = { name: other.slice(3), path: other, content: '', handle: file };
         await step(() => pickAndOpenFile());
@@ -169,23 +175,29 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
         await step(() => store.openEntry(other));
       }
       expect([store.activePath.value, editor().state.doc.toString()], `${file} again under ${other}`).toEqual([path, typed.get(path)]);
-      for (const held of names.paths) expect(store.getFileRecord(held)?.handle, `holder of ${held}`).toBe(saves.holders.get(held));
+      for (const held of names.paths) expect(store.getFileRecord(held)?.handle, `holder of ${held}`).toBe(handleOf(saves.holders.get(held)));
     } else if (roll < 0.91) {
       // Another file of the same name opened, as two README.md of different folders on the web,
       // picked or an entry of a second folder of one name; the shown file's typing may still wait
       // for its save.
       const path = names.pick();
-      displaced.push(giveUp(path));
-      const file = `elsewhere ${round}`;
+      const gone = giveUp(path);
+      displaced.push(gone);
+      const door = random();
+      const file = door < 0.6 ? `elsewhere ${round}` : unheldFile(round);
       fileOnDisk(file, -100 - round);
-      if (random() < 0.5) {
-        saves.picks.open = { name: path.slice(3), path, content: '', handle: file };
+      if (door < 0.3 || door >= 0.6) {
+        saves.picks.open = pickOf(path, file);
         await step(() => pickAndOpenFile());
       } else {
         await step(() => listing.list(path, file));
         await step(() => store.openEntry(path));
       }
       opened(path, file);
+      // What was typed in a file without a handle, in its editor or its buffer, is kept as a version.
+      if (!handleOf(gone.file) && gone.text !== saves.onDisk.get(gone.file)) {
+        expect(readSnapshots(path).map((s) => s.content), `versions of ${path} keep ${gone.file}`).toContain(gone.text);
+      }
     } else if (roll < 0.92) {
       if (!names.paths.includes(active)) continue;
       // Mod-Shift-S to a new name, which is now and then opened afterwards with Mod-O.
@@ -243,7 +255,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
   expect(saves.crossed, 'cloud saves under a name their file did not hold').toEqual([]);
   expect(editor().state.doc.toString()).toBe(typed.get(store.activePath.value));
   for (const { file, text } of displaced) {
-    if (versionOf(text) < 0) continue;
+    if (versionOf(text) < 0 || !handleOf(file)) continue;
     expect(saves.started.disk.filter(([f]) => f === file).at(-1)?.[1], `last disk write of displaced ${file}`).toBe(versionOf(text));
   }
   const account = service.account(token);
@@ -256,11 +268,14 @@ it.each([1, 2, 3, 4, 5, 6])('keeps what was typed in every place, seed %i', asyn
     const file = saves.holders.get(path)!;
     // A text a Save As wrote to the file was never saved under its name.
     if (saves.owners.get(versionOf(text)) === file) expect(readBufferCache(path), `cache ${path}`).toBe(text);
-    expect(store.getFileRecord(path)?.handle, `record of ${path}`).toBe(file);
-    const lastWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
-    expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));
-    // A failed last write leaves the disk behind until the next save, as a failed disk write does.
-    if (saves.landed.disk.some(([f, v]) => f === file && v === lastWrite?.[1])) expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
+    expect(store.getFileRecord(path)?.handle, `record of ${path}`).toBe(handleOf(file));
+    // A file read without a handle has no way to its disk.
+    if (handleOf(file)) {
+      const lastWrite = saves.started.disk.filter(([f]) => f === file).at(-1);
+      expect(lastWrite?.[1], `last disk write of ${path}`).toBe(versionOf(text));
+      // A failed last write leaves the disk behind until the next save, as a failed disk write does.
+      if (saves.landed.disk.some(([f, v]) => f === file && v === lastWrite?.[1])) expect(saves.onDisk.get(file), `disk ${path}`).toBe(text);
+    }
     names.expectCloudAtRest(path, versionOf(text), account.files.get(path)?.content);
   }
 });

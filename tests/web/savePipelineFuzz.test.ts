@@ -1,12 +1,14 @@
 // @vitest-environment node
 // Random saves, renames (onto fresh names and onto names just given up), closes of files opened
-// from disk, other files opened under their names (picked, or entries of a second folder of one
-// name), the same files coming in again under other names (picked, or as entries), and Save As to a new name with that name opened afterwards, with the stand-in's answers
+// from disk, other files opened under their names (picked with a handle or without, or entries of a
+// second folder of one name), the same files coming in again under other names (picked, or as
+// entries), and Save As to a new name with that name opened afterwards, with the stand-in's answers
 // and the disk's writes held and released in random order, some of them failing. Every file opens
 // with the text it has on disk. At rest every place holds the newest text, no older text ever
-// replaced a newer one (on disk across renames too), no closed file was written again, a file
-// whose name another file took got its own newest text, no file's text was written to another
-// file, none was saved to the cloud under a name its file did not hold, and no write asked
+// replaced a newer one (on disk across renames too), no closed file was written again, a file whose
+// name another file took got its own newest text (kept as a version of the name where it has no
+// handle to its disk), the listing followed each entry's own file, no file's text was written to
+// another file, none was saved to the cloud under a name its file did not hold, and no write asked
 // whether to go over the disk.
 import { afterAll, afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { seededRandom } from '../seededRandom';
@@ -18,9 +20,12 @@ import {
   newestTextOf,
   releaseOne,
   resetSaves,
+  handleOf,
+  pickOf,
   saves,
   trackListing,
   trackNames,
+  unheldFile,
   versionOf,
   watchCloudSends,
 } from './heldSaves';
@@ -79,7 +84,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     names.take(renamed, file);
     renameOpenFile(path, renamed);
     listing.renamed(path, renamed, file);
-    expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(file);
+    expect(store.getFileRecord(renamed)?.handle, `${path} renamed to ${renamed}`).toBe(handleOf(file));
   };
   /** A file on disk with a text of its own, numbered below the saved ones. */
   const fileOnDisk = (file: string, version: number) => {
@@ -119,7 +124,8 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
       const path = names.pick();
       const file = saves.holders.get(path)!;
       const other = random() < 0.5 ? `/x/again${step}.ts` : names.pick();
-      if (other !== path) {
+      // A file read without a handle cannot be known again.
+      if (other !== path && handleOf(file)) {
         if (random() < 0.5) {
           saves.picks.open = { name: other.slice(3), path: other, content: '', handle: file };
           await pickAndOpenFile();
@@ -128,24 +134,31 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
           await store.openEntry(other);
         }
         expect(store.activePath.value, `${file} again under ${other}`).toBe(path);
-        for (const held of names.paths) expect(store.getFileRecord(held)?.handle, `holder of ${held}`).toBe(saves.holders.get(held));
+        for (const held of names.paths) expect(store.getFileRecord(held)?.handle, `holder of ${held}`).toBe(handleOf(saves.holders.get(held)));
         expect(store.getBuffer(other) === null || names.paths.includes(other), `no second buffer under ${other}`).toBe(true);
       }
     } else if (roll < 0.9 && names.paths.length > 0) {
       // Another file of the same name opened, as two README.md of different folders on the web:
-      // picked, or an entry of a second folder of one name.
+      // picked with a handle or without, or an entry of a second folder of one name.
       const path = names.pick();
-      const file = `elsewhere ${step}`;
+      const door = random();
+      const file = door < 0.6 ? `elsewhere ${step}` : unheldFile(step);
       fileOnDisk(file, -1 - step);
-      displaced.push(names.giveUp(path));
-      if (random() < 0.5) {
-        saves.picks.open = { name: path.slice(3), path, content: '', handle: file };
+      const gone = names.giveUp(path);
+      const typed = store.getBuffer(path);
+      displaced.push(gone);
+      if (door < 0.3 || door >= 0.6) {
+        saves.picks.open = pickOf(path, file);
         await pickAndOpenFile();
       } else {
         listing.list(path, file);
         await store.openEntry(path);
       }
       opened(path, file);
+      // What a file without a handle had made there since its read is kept as a version.
+      if (!handleOf(gone) && typed !== saves.onDisk.get(gone)) {
+        expect(readSnapshots(path).map((s) => s.content), `versions of ${path} keep ${gone}`).toContain(typed);
+      }
     } else if (roll < 0.92 && names.paths.length > 0) {
       // A Save As to a new name, which is now and then opened afterwards.
       const path = names.pick();
@@ -190,6 +203,7 @@ it.each([1, 2, 3, 4, 5, 6])('keeps every place in order, seed %i', async (seed) 
     expect(saves.started.disk.slice(disk).some(([f]) => f === file), `disk write of closed ${file}`).toBe(false);
   }
   for (const file of displaced) {
+    if (!handleOf(file)) continue;
     const newest = newestTextOf(file);
     if (newest > 0) expect(saves.started.disk.filter(([f]) => f === file).at(-1)?.[1], `last disk write of displaced ${file}`).toBe(newest);
   }
