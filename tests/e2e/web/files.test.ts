@@ -122,6 +122,8 @@ describe('with the pickers', () => {
     await writeFile(page, 'latin1.txt', LATIN1);
     await writeFile(page, 'first/proj/a.txt', text('first a\n'));
     await writeFile(page, 'second/proj/a.txt', text('second a\n'));
+    // The second folder is told from the first by its listing.
+    await writeFile(page, 'second/proj/b.txt', text('second b\n'));
   });
 
   afterAll(async () => {
@@ -157,7 +159,7 @@ describe('with the pickers', () => {
     await pick(page, 'second/proj');
     await page.getByTitle('Open folder').click();
     const entries = () => page.locator('section[aria-label="Opened folder"] .tv-row-label').allInnerTexts();
-    await expect.poll(entries).toEqual(['a.txt']);
+    await expect.poll(entries).toEqual(['a.txt', 'b.txt']);
     const said: string[] = [];
     const answer = (dialog: Dialog) => void (said.push(dialog.message()), dialog.accept());
     page.on('dialog', answer);
@@ -167,7 +169,7 @@ describe('with the pickers', () => {
     // The first folder's file cannot be reached in the second: the page says so.
     await expect.poll(() => said).toEqual(['Delete a.txt? This cannot be undone.', 'a.txt could not be deleted from disk.']);
     page.off('dialog', answer);
-    expect([await tabLabels(page), await entries()]).toEqual([['predict.ts', 'notes.txt'], ['a.txt']]);
+    expect([await tabLabels(page), await entries()]).toEqual([['predict.ts', 'notes.txt'], ['a.txt', 'b.txt']]);
     expect([await readFile(page, 'first/proj/a.txt'), await readFile(page, 'second/proj/a.txt')]).toEqual([
       text('first a\n'),
       text('second a\n'),
@@ -180,7 +182,7 @@ describe('with the pickers', () => {
     await row.hover();
     await row.getByTitle('Delete').click();
     await expect.poll(() => readFile(page, 'second/proj/a.txt')).toBeNull();
-    expect(await page.locator('.tv-explorer-empty').innerText()).toBe('(empty)');
+    await expect.poll(() => page.locator('section[aria-label="Opened folder"] .tv-row-label').allInnerTexts()).toEqual(['b.txt']);
   });
 
   it('a rename onto a name the cloud holds keeps the file its own text, in the editor, on disk and in the cloud', async () => {
