@@ -343,6 +343,14 @@ describe('a delete of a file of the opened folder', () => {
       removed: false,
       message: ['a.txt could not be deleted from disk.'],
     },
+    {
+      what: 'renamed in the workspace, its removal refused',
+      setUp: () => renameIn('folder', 'proj/a.txt', 'proj/c.txt').then(() => void files.refusedRemovals.add('proj/a.txt')),
+      section: 'open',
+      path: 'proj/c.txt',
+      removed: false,
+      message: ['c.txt could not be deleted from disk.'],
+    },
   ])('$what', async ({ setUp, section, path, removed, message }) => {
     files.disk.set('proj/a.txt', 'a\n');
     files.disk.set('proj/b.txt', 'b\n');
@@ -351,6 +359,11 @@ describe('a delete of a file of the opened folder', () => {
     await deleteIn(section, path);
     expect([files.disk.has('proj/a.txt'), messages, tabPaths()]).toEqual([!removed, message, ['src/predict.ts']]);
     expect(listing()).toEqual(removed ? ['proj/b.txt'] : [path, 'proj/b.txt']);
+    if (!removed) {
+      // Still listed, it opens its file again.
+      await openEntry(path);
+      expect([store.activePath.value, shown()]).toEqual([path, 'a\n']);
+    }
     await openFolder('proj');
     expect(listing()).toEqual(removed ? ['proj/b.txt'] : ['proj/a.txt', 'proj/b.txt']);
   });

@@ -5,13 +5,14 @@
 import { batch } from '@preact/signals';
 import { contentOf, moveSaves } from '../account/savePipeline';
 import { takeEditorText } from '../editor/useFileEditor';
-import { openFolderEntry, type FileRecord } from './files';
+import type { FileRecord } from './files';
 import { noteDiskText } from './diskTexts';
 import {
   canRename,
   getBuffer,
   getFileRecord,
   isPathHeld,
+  readFolderEntry,
   renameDemoFile,
   renameHeldPath,
   renameListedFile,
@@ -86,7 +87,7 @@ export async function renameFolderEntry(oldPath: string, newPath: string): Promi
     return { another, stillWanted: () => held() && listed() };
   });
   if (!read) return;
-  const record = await openFolderEntry(oldPath).catch(() => null);
+  const record = await readFolderEntry(oldPath);
   if (!record || !read.stillWanted()) return;
   if (read.another) return renameListedFile(oldPath, newPath, record);
   await withFileAt(record.path, record.handle, (at) => {

@@ -10,7 +10,7 @@ import { shownText } from '../editor/shownEditor';
 import { closeRepository, openRepository } from '../vcs/git';
 import { keepSnapshot } from '../vcs/localStore';
 import { demoFilePaths, shownSamplePath } from './demoTree';
-import { knownSameFile, listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, sameFile, type FileRecord, type FolderEntry, type FolderListing } from './files';
+import { knownSameFile, listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, readOnDisk, sameFile, type FileRecord, type FolderEntry, type FolderListing } from './files';
 import { firstDiskText, noteDiskText } from './diskTexts';
 import { displaceHolder, displacedOrHeld, endTenure, whileHeld } from './pathHolders';
 import { baseName } from './paths';
@@ -428,6 +428,19 @@ export function entryHandle(entry: FolderEntry): unknown {
   return renamedEntryHandles.get(entry) ?? listedHandle(entry.path);
 }
 
+/**
+ * Reads an entry of the opened folder: through the handle of the file it was renamed with here,
+ * whose name on disk is not its path, else as its listing has it. Null when it cannot be read.
+ */
+export async function readFolderEntry(path: string): Promise<FileRecord | null> {
+  const entry = openedFolder.peek()?.entries.find((listed) => listed.path === path);
+  const handle = entry && renamedEntryHandles.get(entry);
+  if (handle == null) return openFolderEntry(path).catch(() => null);
+  const record = { name: baseName(path), path, content: '', handle };
+  const content = await readOnDisk(record).catch(() => null);
+  return content === null ? null : { ...record, content };
+}
+
 function handleOfEntryAt(path: string): unknown {
   const entry = openedFolder.peek()?.entries.find((listed) => listed.path === path);
   return entry ? entryHandle(entry) : listedHandle(path);
@@ -693,7 +706,7 @@ export async function openEntry(path: string, shows = () => true): Promise<strin
     return () => held() && listed();
   });
   if (typeof opened === 'string') return opened;
-  const record = await openFolderEntry(path).catch(() => null);
+  const record = await readFolderEntry(path);
   // Opened meanwhile, by a second click or a pick, it is shown where it is open: the text typed
   // since stays.
   return record ? openIncomingFile(record, opened, shows) : null;
