@@ -92,7 +92,7 @@ const ModuleCommands kGrantedCommands[] = {
     {"dialog", {"confirm", "message", "open", "save"}},
     {"fs",
      {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
-      "read_text_file_lines_next", "remove", "write_text_file"}},
+      "read_text_file_lines_next", "real_path", "remove", "write_text_file"}},
     {"opener", {"open_url", "reveal_item_in_dir"}},
 };
 

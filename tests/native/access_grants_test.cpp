@@ -32,11 +32,11 @@ TEST(AccessGrants, GrantsExactlyTheTableOfModuleCommands) {
     EXPECT_TRUE(keys.insert(grant.key).second) << "granted twice: " << grant.key;
     ++perModule[moduleOf(grant.key)];
   }
-  EXPECT_EQ(keys.size(), 112u);
+  EXPECT_EQ(keys.size(), 113u);
   const std::map<std::string, int> expected = {
       {"app", 8},       {"event", 4}, {"image", 5},   {"menu", 22},   {"path", 8},
       {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 32}, {"deep-link", 1},
-      {"dialog", 4},    {"fs", 9},    {"opener", 2},
+      {"dialog", 4},    {"fs", 10},    {"opener", 2},
   };
   EXPECT_EQ(perModule, expected);
 }
@@ -49,7 +49,7 @@ TEST(AccessGrants, CommandsTheInterfaceCallsAreGranted) {
         "plugin:window|internal_toggle_maximize", "plugin:deep-link|get_current",
         "plugin:dialog|confirm", "plugin:dialog|open", "plugin:dialog|save",
         "plugin:fs|read_text_file", "plugin:fs|write_text_file", "plugin:fs|read_dir",
-        "plugin:fs|remove", "plugin:opener|open_url", "plugin:app|name", "plugin:app|version"}) {
+        "plugin:fs|remove", "plugin:fs|real_path", "plugin:opener|open_url", "plugin:app|name", "plugin:app|version"}) {
     EXPECT_TRUE(grants.allowsCommand(key, "main", true)) << key;
   }
 }

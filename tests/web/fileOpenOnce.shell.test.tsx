@@ -12,6 +12,8 @@ vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise
 
 let store: Store;
 const disk = new Map<string, string>();
+/** Symbolic links on the disk, each with the path it leads to. */
+const links = new Map<string, string>();
 /** What the next dialogs answer, in turn: a path for a pick, a yes or no for a question. */
 const dialogs: unknown[] = [];
 
@@ -19,8 +21,9 @@ beforeEach(async () => {
   dropSelectionEvents();
   localStorage.clear();
   disk.clear();
+  links.clear();
   dialogs.length = 0;
-  installShellDisk(disk, () => dialogs.shift() ?? null);
+  installShellDisk(disk, () => dialogs.shift() ?? null, links);
   // The shell's start script answers confirm through its dialog, later.
   window.confirm = (() => Promise.resolve(dialogs.shift() === true)) as unknown as typeof window.confirm;
   store = await mountEditorPane();
@@ -52,6 +55,10 @@ async function deleteOpenFile(path: string): Promise<void> {
   const { confirmDeletePath } = await import('../../web/shell/explorer/deleteQuestions');
   dialogs.push(true);
   await step(() => confirmDeletePath(path));
+}
+async function renameEntry(path: string, to: string): Promise<void> {
+  const { renameFolderEntry } = await import('../../web/shell/renameFile');
+  await step(() => renameFolderEntry(path, to));
 }
 async function deleteEntry(path: string): Promise<void> {
   const { confirmDeleteEntry } = await import('../../web/shell/explorer/deleteQuestions');
@@ -161,10 +168,7 @@ describe('a renamed file whose old name on disk comes in again', () => {
   const deleted = { what: 'deleted', act: () => deleteEntry('/w/x.ts'), disk: {}, buffers: [], entries: [] };
   const renamed = {
     what: 'renamed',
-    act: async () => {
-      const { renameFolderEntry } = await import('../../web/shell/renameFile');
-      await step(() => renameFolderEntry('/w/x.ts', '/w/z.ts'));
-    },
+    act: () => renameEntry('/w/x.ts', '/w/z.ts'),
     disk: { '/w/x.ts': 'x\nA!' },
     buffers: ['/w/z.ts'],
     entries: ['/w/z.ts'],
@@ -187,5 +191,60 @@ describe('a renamed file whose old name on disk comes in again', () => {
     expect(Object.fromEntries(disk)).toEqual(after);
     expect([...store.buffers.value.keys()].filter((path) => path.startsWith('/w/'))).toEqual(buffers);
     expect(store.openedFolder.value?.entries.map((entry) => entry.path).sort()).toEqual(entries);
+  });
+});
+
+describe('a link to a file', () => {
+  // CLAUDE.md is a link to AGENTS.md beside it, as in many repositories.
+  const AGENTS = '/w/AGENTS.md';
+  const CLAUDE = '/w/CLAUDE.md';
+  const entry = (path: string) => () => step(() => store.openEntry(path));
+  beforeEach(async () => {
+    disk.set(AGENTS, 'rules\n');
+    links.set(CLAUDE, AGENTS);
+    await openFolder('/w');
+  });
+
+  it.each<{ what: string; first: () => Promise<void>; openAt: string; then: (() => Promise<void>)[] }>([
+    { what: 'the file, then the link', first: entry(AGENTS), openAt: AGENTS, then: [entry(CLAUDE), () => pick(CLAUDE)] },
+    { what: 'the link, then the file', first: entry(CLAUDE), openAt: CLAUDE, then: [entry(AGENTS), () => pick(AGENTS)] },
+  ])('opened as $what, is one file in one editor, and the link stays a link', async ({ first, openAt, then }) => {
+    await first();
+    await typeAtEnd('1');
+    for (const [index, open] of then.entries()) {
+      await open();
+      expect([store.activePath.value, shown()]).toEqual([openAt, `rules\n1${'23'.slice(0, index)}`]);
+      await typeAtEnd(String(index + 2));
+    }
+    await saved();
+    expect([Object.fromEntries(disk), Object.fromEntries(links)]).toEqual([{ [AGENTS]: 'rules\n123' }, { [CLAUDE]: AGENTS }]);
+    expect([[...store.buffers.value.keys()], store.openedFolder.value?.entries.map((listed) => listed.name)]).toEqual([[openAt], ['AGENTS.md', 'CLAUDE.md']]);
+  });
+
+  it.each<{ what: string; act: () => Promise<void>; disk: Record<string, string>; links: Record<string, string>; listed: string[] }>([
+    { what: "the link's entry deleted removes the link only", act: () => deleteEntry(CLAUDE), disk: { [AGENTS]: 'rules\n1' }, links: {}, listed: [AGENTS] },
+    {
+      what: "the link's entry renamed renames that entry only, which still leads to the file",
+      act: async () => {
+        await renameEntry(CLAUDE, '/w/LINK.md');
+        await entry('/w/LINK.md')();
+      },
+      disk: { [AGENTS]: 'rules\n1' },
+      links: { [CLAUDE]: AGENTS },
+      listed: [AGENTS, '/w/LINK.md'],
+    },
+  ])('with the file open, $what, and the file stays open with its typing', async ({ act, disk: onDisk, links: linked, listed }) => {
+    await entry(AGENTS)();
+    await typeAtEnd('1');
+    await saved();
+    await act();
+    expect([store.activePath.value, shown(), [...store.buffers.value.keys()]]).toEqual([AGENTS, 'rules\n1', [AGENTS]]);
+    expect([Object.fromEntries(disk), Object.fromEntries(links), listing()]).toEqual([onDisk, linked, listed]);
+  });
+
+  it('the file deleted, leaves its link listed', async () => {
+    await entry(AGENTS)();
+    await deleteEntry(AGENTS);
+    expect([Object.fromEntries(disk), Object.fromEntries(links), listing(), [...store.buffers.value.keys()]]).toEqual([{}, { [CLAUDE]: AGENTS }, [CLAUDE], []]);
   });
 });

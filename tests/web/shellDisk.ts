@@ -1,27 +1,32 @@
 // The desktop shell's file commands over a disk the test holds, by path: a file missing from the
-// map does not exist. The Open dialogs answer what `pick` gives.
+// map does not exist, and `links` holds the symbolic links on it, each with the path it leads to.
+// The Open dialogs answer what `pick` gives.
 import { installFakeShell } from './fakeShell';
 
-export function installShellDisk(disk: Map<string, string>, pick: () => unknown) {
+export function installShellDisk(disk: Map<string, string>, pick: () => unknown, links = new Map<string, string>()) {
+  const target = (path: string) => links.get(path) ?? path;
   return installFakeShell(async (cmd, args) => {
     const path = args.path as string;
     switch (cmd) {
       case 'plugin:dialog|open':
         return pick();
       case 'plugin:fs|read_text_file':
-        if (!disk.has(path)) throw `cannot read ${path}: No such file or directory`;
-        return disk.get(path);
+        if (!disk.has(target(path))) throw `cannot read ${path}: No such file or directory`;
+        return disk.get(target(path));
       case 'plugin:fs|exists':
-        return disk.has(path);
+        return disk.has(target(path));
       case 'plugin:fs|write_text_file':
-        disk.set(path, args.contents as string);
+        disk.set(target(path), args.contents as string);
         return null;
+      case 'plugin:fs|real_path':
+        return target(path);
       case 'plugin:fs|read_dir':
-        return [...disk.keys()]
+        return [...disk.keys(), ...links.keys()]
           .filter((file) => file.startsWith(`${path}/`))
-          .map((file) => ({ name: file.slice(path.length + 1), isFile: true, isDirectory: false, isSymlink: false }));
+          .map((file) => ({ name: file.slice(path.length + 1), isFile: true, isDirectory: false, isSymlink: links.has(file) }));
       case 'plugin:fs|remove':
-        if (!disk.delete(path)) throw `cannot remove ${path}: No such file or directory`;
+        // A link goes, not the file it leads to.
+        if (!links.delete(path) && !disk.delete(path)) throw `cannot remove ${path}: No such file or directory`;
         return null;
     }
     throw `unknown command ${cmd}`;

@@ -30,6 +30,11 @@ export function remove(path: string): Promise<void> {
   return invoke<void>('plugin:fs|remove', { path });
 }
 
+/** Where the path leads with its links resolved; rejects when that is outside the scope. */
+export function realPath(path: string): Promise<string> {
+  return invoke<string>('plugin:fs|real_path', { path });
+}
+
 export function exists(path: string): Promise<boolean> {
   return invoke<boolean>('plugin:fs|exists', { path });
 }

@@ -106,14 +106,24 @@ export function listedHandle(path: string): unknown {
 }
 
 const asksBrowser = (handle: unknown) => typeof (handle as FileSystemHandle | null)?.isSameEntry === 'function';
+// In the shells a handle is the file's path.
+const asksShell = (handle: unknown) => !isWeb && typeof handle === 'string';
 
 /**
- * Whether two handles that differ may still be of one file, which only a browser can tell, and
- * later: it answers a new handle object for every pick of a file. The shells' handles are paths,
- * of one file only when their texts are equal.
+ * Whether two handles that differ may still name one entry on disk, which only a browser can tell,
+ * and later: it answers a new handle object for every pick of a file. The shells' handles are
+ * paths, of one entry only when their texts are equal.
+ */
+export function mayBeSameEntry(held: unknown, other: unknown): boolean {
+  return held !== other && asksBrowser(held) && asksBrowser(other);
+}
+
+/**
+ * Whether two handles that differ may still be of one file: of one entry, or, in the shells, two
+ * paths of which one leads to the other through a link. Only the browser or the shell can tell.
  */
 export function mayBeSameFile(held: unknown, other: unknown): boolean {
-  return held !== other && asksBrowser(held) && asksBrowser(other);
+  return mayBeSameEntry(held, other) || (held !== other && asksShell(held) && asksShell(other));
 }
 
 /** Browser handles a browser has answered to be of one file, each with the others it was found to be. */
@@ -124,22 +134,31 @@ function noteSame(one: object, other: object): void {
   foundSame.set(one, known.add(other));
 }
 
-/** Whether two handles are known to be of one file without asking: equal, or answered so before. */
+/** Whether two handles are known to be of one entry without asking: equal, or answered so before. */
 export function knownSameFile(held: unknown, other: unknown): boolean {
   if (held == null || other == null) return false;
   return held === other || (typeof held === 'object' && foundSame.get(held)?.has(other as object) === true);
 }
 
-/** Whether two handles are of one file. No handle is the same file as anything. */
-export async function sameFile(held: unknown, other: unknown): Promise<boolean> {
+/** Whether two handles name one entry on disk. No handle is the same entry as anything. */
+export async function sameEntry(held: unknown, other: unknown): Promise<boolean> {
   if (knownSameFile(held, other)) return true;
-  if (!mayBeSameFile(held, other)) return false;
+  if (!mayBeSameEntry(held, other)) return false;
   const same = await (held as FileSystemHandle).isSameEntry(other as FileSystemHandle).catch(() => false);
   if (same) {
     noteSame(held as object, other as object);
     noteSame(other as object, held as object);
   }
   return same;
+}
+
+/**
+ * Whether two handles are of one file. Two paths are asked about anew each time: a link may have
+ * been made, moved or removed since.
+ */
+export async function sameFile(held: unknown, other: unknown): Promise<boolean> {
+  if (held === other || !asksShell(held) || !asksShell(other)) return sameEntry(held, other);
+  return (await import('./nativeFileBackend')).sameNativeFile(held as string, other as string);
 }
 
 let untitledCount = 0;

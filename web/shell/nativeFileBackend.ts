@@ -54,6 +54,15 @@ async function openFolder(): Promise<FolderListing | null> {
   return { name: nativeBaseName(folder), entries };
 }
 
+/**
+ * Whether two paths lead to one file once their links are resolved. A path the shell cannot
+ * resolve within its scope is no file of the other's.
+ */
+export async function sameNativeFile(path: string, other: string): Promise<boolean> {
+  const [one, two] = await Promise.all([fs.realPath(path), fs.realPath(other)]).catch(() => [null, null]);
+  return typeof one === 'string' && one === two;
+}
+
 export const nativeFileBackend: FileBackend = {
   async openFile() {
     const path = pickedPath(await dialog.open({ multiple: false, directory: false }));

@@ -11,9 +11,11 @@ import {
   canRename,
   getBuffer,
   getFileRecord,
+  isOtherEntryOf,
   isPathHeld,
   readFolderEntry,
   renameDemoFile,
+  renameListedEntry,
   renameHeldPath,
   renameListedFile,
   renamePath,
@@ -76,6 +78,11 @@ export function renameOpenFile(oldPath: string, newPath: string): void {
 export async function renameFolderEntry(oldPath: string, newPath: string): Promise<void> {
   if (!canRename(oldPath, newPath)) return;
   const read = await withEntryFile(oldPath, (at) => {
+    // A link to a file held elsewhere, or the file a link held leads to, is renamed alone.
+    if (isOtherEntryOf(oldPath, at)) {
+      renameListedEntry(oldPath, newPath);
+      return null;
+    }
     if (at.file === 'open') {
       renameEntryFile(oldPath, at.path, newPath);
       return null;

@@ -10,7 +10,20 @@ import { shownText } from '../editor/shownEditor';
 import { closeRepository, openRepository } from '../vcs/git';
 import { keepSnapshot } from '../vcs/localStore';
 import { demoFilePaths, shownSamplePath } from './demoTree';
-import { knownSameFile, listedHandle, makeUntitled, mayBeSameFile, openFolderEntry, readOnDisk, sameFile, type FileRecord, type FolderEntry, type FolderListing } from './files';
+import {
+  knownSameFile,
+  listedHandle,
+  makeUntitled,
+  mayBeSameEntry,
+  mayBeSameFile,
+  openFolderEntry,
+  readOnDisk,
+  sameEntry,
+  sameFile,
+  type FileRecord,
+  type FolderEntry,
+  type FolderListing,
+} from './files';
 import { firstDiskText, noteDiskText } from './diskTexts';
 import { displaceHolder, displacedOrHeld, endTenure, whileHeld } from './pathHolders';
 import { baseName } from './paths';
@@ -472,6 +485,18 @@ export function withEntryFile<T>(path: string, act: (at: FileAt) => T): Promise<
 }
 
 /**
+ * Whether the entry of the opened folder listed under `path`, found to be the file `at` names, is
+ * another entry of that file than the one it is held by: a link to it, or the file a link it is
+ * held by leads to. Deleting or renaming that entry leaves the file held as it is.
+ */
+export function isOtherEntryOf(path: string, at: FileAt): boolean {
+  if (at.file === 'other') return false;
+  const listed = handleOfEntryAt(path);
+  const held = fileRecords.peek().get(at.path)?.handle;
+  return listed != null && held != null && !knownSameFile(listed, held) && !mayBeSameEntry(listed, held);
+}
+
+/**
  * For a read of an entry started now: answers true while the listing still has that entry. An
  * entry deleted or renamed meanwhile, or a folder opened in its place, must not come back. A path
  * that is no entry of the listing (a read asked for elsewhere) is not held to it.
@@ -514,8 +539,11 @@ export function canRename(oldPath: string, newPath: string): boolean {
   return newPath !== '' && newPath !== oldPath && !isPathTaken(newPath);
 }
 
-/** The opened folder's entry of `oldPath` is listed under `newPath`, named after it, with its file's handle. */
-function renameListedEntry(oldPath: string, newPath: string, handle: unknown): void {
+/**
+ * The opened folder's entry of `oldPath` is listed under `newPath`, named after it, with its file's
+ * handle: the one given, else the one it has.
+ */
+export function renameListedEntry(oldPath: string, newPath: string, handle?: unknown): void {
   const folder = openedFolder.value;
   const entry = folder?.entries.find((listed) => listed.path === oldPath);
   if (!folder || !entry) return;
@@ -545,18 +573,19 @@ function isListedFileNow(entry: FolderEntry, path: string, record: FileRecord | 
   const listed = entryHandle(entry);
   if (listed == null) return entry.path === path;
   if (knownSameFile(listed, record?.handle)) return true;
-  return mayBeSameFile(listed, record?.handle) ? undefined : false;
+  return mayBeSameEntry(listed, record?.handle) ? undefined : false;
 }
 
 /**
- * The entries of the opened folder that are the file held under `path` by `record`: the one
- * listed under its path when it keeps no handle, and any whose listing keeps that file's handle.
+ * The entries of the opened folder that are the file held under `path` by `record`: the one listed
+ * under its path when it keeps no handle, and any whose listing keeps that file's handle; a link
+ * to the file is an entry of its own.
  * The browser is asked where only it can tell; the file may have left the workspace by its answer.
  */
 export async function entriesOfFile(path: string, record: FileRecord | undefined): Promise<FolderEntry[]> {
   const entries = openedFolder.peek()?.entries ?? [];
   const answers = await Promise.all(
-    entries.map((entry) => isListedFileNow(entry, path, record) ?? sameFile(entryHandle(entry), record?.handle)),
+    entries.map((entry) => isListedFileNow(entry, path, record) ?? sameEntry(entryHandle(entry), record?.handle)),
   );
   return entries.filter((_, i) => answers[i]);
 }
@@ -608,7 +637,7 @@ export function renameHeldPath(oldPath: string, newPath: string): void {
   const own = entry && isListedFileNow(entry, oldPath, record);
   renamePath(oldPath, newPath, own ? oldPath : undefined);
   if (!entry || own !== undefined) return;
-  void sameFile(entryHandle(entry), record?.handle).then((same) => {
+  void sameEntry(entryHandle(entry), record?.handle).then((same) => {
     const stillListed = openedFolder.peek()?.entries.includes(entry) ?? false;
     if (same && stillListed && fileRecords.peek().get(newPath)?.handle === record?.handle) renameListedEntry(oldPath, newPath, record?.handle);
   });

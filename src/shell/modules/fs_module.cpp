@@ -123,7 +123,7 @@ class FsModule final : public Module {
   std::vector<std::string> commands() const override {
     return {"read_text_file", "read_file",    "write_text_file",      "read_dir",
             "remove",         "exists",       "mkdir",                "read_text_file_lines",
-            "read_text_file_lines_next"};
+            "read_text_file_lines_next", "real_path"};
   }
 
   bool handle(std::string_view command, const Json& args, const ReplyPtr& reply, CallContext& context) override {
@@ -185,6 +185,9 @@ class FsModule final : public Module {
       });
     }
     if (command == "exists") return onPath(scope, args, [](const std::string& path) { return Json(pathExists(path)); });
+    // Where the path leads with its links resolved, once that too is within the scope: two paths
+    // of one file lead to one place.
+    if (command == "real_path") return onPath(scope, args, [](const std::string& path) { return Json(path); });
     if (command == "read_text_file_lines")
       return onPath(scope, args, [readers = readers_](const std::string& path) { return readers->open(path); });
     if (command == "read_text_file_lines_next")

@@ -6,6 +6,7 @@ import {
   mkdirSync,
   mkdtempSync,
   readFileSync,
+  realpathSync,
   rmSync,
   statSync,
   symlinkSync,
@@ -148,10 +149,22 @@ describe('the fs module', () => {
         error: outsideScope(path),
       });
       expect(await call('plugin:fs|remove', { path })).toEqual({ ok: false, error: outsideScope(path) });
+      expect(await call('plugin:fs|real_path', { path })).toEqual({ ok: false, error: outsideScope(path) });
       expect(readFileSync(secret, 'utf8')).toBe('secret');
     } finally {
       rmSync(join(home, 'out-link'));
     }
+  });
+
+  it('answers where a path leads with its links resolved', async () => {
+    const file = join(home, 'AGENTS.md');
+    writeFileSync(file, 'rules');
+    symlinkSync('AGENTS.md', join(home, 'CLAUDE.md'));
+    const real = realpathSync(file);
+    expect([await value('plugin:fs|real_path', { path: join(home, 'CLAUDE.md') }), await value('plugin:fs|real_path', { path: file })]).toEqual([real, real]);
+    // A link leading outside the scope is refused, as its target would be.
+    symlinkSync(secret, join(home, 'SECRET.md'));
+    expect(await call('plugin:fs|real_path', { path: join(home, 'SECRET.md') })).toEqual({ ok: false, error: outsideScope(join(home, 'SECRET.md')) });
   });
 
   it('refuses to read a file that is not UTF-8 as text', async () => {

@@ -11,6 +11,7 @@ import {
   entryHandle,
   entriesOfFile,
   getFileRecord,
+  isOtherEntryOf,
   isPathHeld,
   openedFolder,
   removingEntries,
@@ -83,10 +84,14 @@ export async function confirmDeleteEntry(path: string): Promise<void> {
   const entry = listedEntry(path);
   const own = entry ? [entry] : [];
   const done = await withEntryFile(path, (at) => {
+    // Another file than the one held under its path, or another entry of the file held (a link to
+    // it, or the file a link held leads to), goes alone.
+    if (at.file === 'other' ? isPathHeld(path) : isOtherEntryOf(path, at)) {
+      return removeFromDisk(displayName(path), listedRecord(entry), undefined, Promise.resolve(own));
+    }
     if (at.file !== 'other' && at.path === path) return deleteHeldFile(path, getFileRecord(path) ?? listedRecord(entry), own);
     // The entry's own handle removes its file: the record it is open by may name it otherwise.
     if (at.file !== 'other') return deleteHeldFile(at.path, listedRecord(entry), own);
-    if (isPathHeld(path)) return removeFromDisk(displayName(path), listedRecord(entry), undefined, Promise.resolve(own));
     return deleteHeldFile(path, listedRecord(entry), own);
   });
   await done;

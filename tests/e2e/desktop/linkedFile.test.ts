@@ -1,0 +1,91 @@
+// A file and a symbolic link to it, as AGENTS.md and CLAUDE.md beside it in many repositories, in
+// the real window under a window manager, with presses and keys through the X server: the two
+// entries are one file in one editor, saved without a question about its own typing, and the
+// link stays a link; deleting the link's entry removes the link alone.
+import { existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
+import { demoFiles } from '../../../web/shell/demoTexts';
+import { expectedTexts, logPressesAndKeys, pointTo, pressAndType, xdotool, type Logged } from './pressesAndKeys';
+import { until, useHost } from './webdriver';
+import { useWindowManager } from './windowManager';
+
+const outside = mkdtempSync(join(tmpdir(), 'tovren-linked-file-'));
+const proj = join(outside, 'proj');
+const answers = join(outside, 'dialog-answers.json');
+const AGENTS = join(proj, 'AGENTS.md');
+const CLAUDE = join(proj, 'CLAUDE.md');
+mkdirSync(proj);
+writeFileSync(AGENTS, 'rules\n');
+symlinkSync('AGENTS.md', CLAUDE);
+writeFileSync(
+  answers,
+  JSON.stringify([
+    { kind: 'open', answer: proj },
+    { kind: 'open', answer: CLAUDE },
+    { kind: 'confirm', answer: true },
+  ]),
+);
+afterAll(() => rmSync(outside, { recursive: true, force: true }));
+
+const SHOWN_FIRST = 'src/predict.ts';
+const shownTab = `document.querySelector('[role=tab][aria-selected=true] .tv-tab-label')?.textContent`;
+const tabs = `[...document.querySelectorAll('[role=tab] .tv-tab-label')].map((label) => label.textContent)`;
+const entryNames = `[...document.querySelectorAll("section[aria-label='Opened folder'] [data-path] .tv-row-label")].map((label) => label.textContent)`;
+
+describe('a file and a link to it, in the desktop window', () => {
+  useWindowManager();
+  const host = useHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
+  const session = () => host().session;
+
+  it('is one file in one editor through either entry and Ctrl+O, and deleting the link leaves the file', async () => {
+    await session().waitFor('return document.querySelector("[aria-label=Explorer] [title=\'Open folder\']")', 'the explorer');
+    // A click from a script leaves the focus in the editor.
+    await session().execute('document.querySelector(\'[aria-label=Explorer] [title="Open folder"]\').click()');
+    await session().waitFor(`return ${entryNames}.join() === 'AGENTS.md,CLAUDE.md'`, 'both entries');
+    // The questions the page asks, as it asks them.
+    await session().execute(`window.__questions = []; const ask = window.confirm;
+      window.confirm = (question) => (__questions.push(question), ask(question));`);
+    const origin = await logPressesAndKeys(session(), `e.target.closest('[data-path], [role=tab]')?.dataset.path ?? null`);
+
+    const rounds = [AGENTS, CLAUDE, AGENTS, CLAUDE, AGENTS, CLAUDE];
+    for (const [index, path] of rounds.entries()) {
+      await pointTo(session(), origin, `return document.querySelector("section[aria-label='Opened folder'] [data-path='" + arguments[0] + "'] .tv-row-label")`, [path]);
+      await pressAndType(session(), 1, 'qwertyuiopasdfghjklzxcvbnm'.slice(index * 3, index * 3 + 3));
+      await session().waitFor(`return ${shownTab} === 'AGENTS.md'`, `the file shown after the press on ${path}`);
+    }
+    const log = await session().execute<Logged[]>('return window.__log.splice(0)');
+    xdotool('key', 'ctrl+s');
+    await session().waitFor(
+      `return [...document.querySelectorAll('[role=tab]')].some((tab) => tab.textContent === 'AGENTS.md' && !tab.querySelector('.tv-tab-dot'))`,
+      'the save',
+    );
+    expect(log.filter((entry) => 'press' in entry)).toEqual(rounds.map((press) => ({ press, button: 0 })));
+    // Every press shows the one file.
+    const asFile = log.map((entry) => ('press' in entry ? { ...entry, press: AGENTS } : entry));
+    const expected = expectedTexts(asFile, { [SHOWN_FIRST]: demoFiles.get(SHOWN_FIRST)!, [AGENTS]: 'rules\n' }, SHOWN_FIRST)[AGENTS];
+    await until(() => readFileSync(AGENTS, 'utf8') === expected, 'the typing on disk');
+    expect([await session().execute(`return [${tabs}, window.__questions]`), lstatSync(CLAUDE).isSymbolicLink()]).toEqual([
+      [['predict.ts', 'AGENTS.md'], []],
+      true,
+    ]);
+
+    // Ctrl+O of the link, from another tab, shows the file's tab.
+    await session().execute(`[...document.querySelectorAll('[role=tab]')].find((tab) => tab.textContent.includes('predict.ts')).click()`);
+    await session().waitFor(`return ${shownTab} === 'predict.ts'`, 'the sample file shown');
+    xdotool('key', 'ctrl+o');
+    await session().waitFor(`return ${shownTab} !== 'predict.ts'`, 'the file picked shown');
+    expect(await session().execute(`return [${shownTab}, ${tabs}]`)).toEqual(['AGENTS.md', ['predict.ts', 'AGENTS.md']]);
+
+    // The link's entry deleted: the link goes, the file stays open and listed with its typing.
+    await session().execute(`document.querySelector("section[aria-label='Opened folder'] [data-path='" + arguments[0] + "'] [title=Delete]").click()`, [CLAUDE]);
+    await session().waitFor(`return ${entryNames}.join() === 'AGENTS.md'`, 'the link gone from the listing');
+    expect([existsSync(CLAUDE) || lstatSync(CLAUDE, { throwIfNoEntry: false }) !== undefined, readFileSync(AGENTS, 'utf8')]).toEqual([false, expected]);
+    expect(await session().execute(`return [${shownTab}, ${tabs}, window.__questions]`)).toEqual([
+      'AGENTS.md',
+      ['predict.ts', 'AGENTS.md'],
+      ['Delete CLAUDE.md? This cannot be undone.'],
+    ]);
+  });
+});
