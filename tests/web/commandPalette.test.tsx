@@ -9,6 +9,7 @@ const pickers = vi.hoisted(() => ({
   openFolder: vi.fn<() => Promise<FolderListing | null>>(),
   saveFile: vi.fn<(record: FileRecord, text: string) => Promise<FileRecord>>(),
   saveFileAs: vi.fn<(name: string, text: string) => Promise<FileRecord | null>>(),
+  readOnDisk: vi.fn<(record: FileRecord) => Promise<string | null>>(),
 }));
 vi.mock('../../web/shell/webFileBackend', () => ({ web: pickers }));
 vi.mock('../../web/editor/prediction', () => ({ requestPrediction: () => Promise.resolve('') }));
@@ -28,6 +29,8 @@ beforeEach(async () => {
   vi.useFakeTimers();
   dropSelectionEvents();
   for (const mock of Object.values(pickers)) mock.mockReset();
+  // No other program touches the disk: a file holds what it was read or written with.
+  pickers.readOnDisk.mockImplementation(async (record) => record.content);
   for (const mock of Object.values(githubCalls)) mock.mockClear();
   const app = await freshApp(async () => ({
     github: await import('../../web/account/github'),

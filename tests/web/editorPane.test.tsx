@@ -82,8 +82,11 @@ beforeEach(async () => {
   localStorage.clear();
   cloud.answer = () => Promise.resolve(null);
   for (const mock of Object.values(pickers)) mock.mockReset();
-  // Unless a test says otherwise, no other program touches the disk: it holds what was written last.
-  pickers.readOnDisk.mockImplementation(async (record) => pickers.saveFile.mock.calls.filter(([written]) => written.handle === record.handle).at(-1)?.[1] ?? null);
+  // Unless a test says otherwise, no other program touches the disk: it holds what was written last,
+  // else what the file was read with.
+  pickers.readOnDisk.mockImplementation(
+    async (record) => pickers.saveFile.mock.calls.filter(([written]) => written.handle === record.handle).at(-1)?.[1] ?? record.content,
+  );
   await mountPane();
 });
 
@@ -588,12 +591,22 @@ describe('a file another program changed', () => {
     await pickStep({ key: 'o', ctrlKey: true });
     // Another program adds a line at the end; the user types at the end of the first.
     pickers.readOnDisk.mockResolvedValue('a\nb\nc\nd\n');
-    const asked: string[] = [];
-    window.confirm = ((question: string) => (asked.push(question), Promise.resolve(false))) as unknown as typeof window.confirm;
     await step(() => editor().dispatch({ changes: { from: 1, insert: 'X' }, selection: { anchor: 2 }, userEvent: 'input.type' }));
     await wait(600);
     await answerTurns();
-    expect(asked).toEqual(['“a.ts” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?']);
+    await step(() => undefined);
+    // The bar asks above the editor, and the editor keeps the keys, a press on the bar too.
+    const bar = host.querySelector('.tv-disk-question');
+    expect(bar?.querySelector('strong')?.textContent).toBe('“/home/u/a.ts” was changed on disk since Tovren last read or saved it.');
+    const keep = [...bar!.querySelectorAll('button')].find((button) => button.textContent === "Keep the disk's text")!;
+    const pressed = new MouseEvent('mousedown', { bubbles: true, cancelable: true });
+    keep.dispatchEvent(pressed);
+    expect([pressed.defaultPrevented, keep.tabIndex, editor().hasFocus]).toEqual([true, -1, true]);
+    await step(async () => {
+      keep.click();
+      await answerTurns();
+    });
+    expect(host.querySelector('.tv-disk-question')).toBeNull();
     expect([text(), editor().state.selection.main.head, tabs()[1].dot, pickers.saveFile.mock.calls.length]).toEqual(['a\nb\nc\nd\n', 1, false, 0]);
     expect(JSON.parse(localStorage.getItem('tovren.hist:/home/u/a.ts')!).map((s: { content: string }) => s.content)).toContain('aX\nb\nc\n');
   });

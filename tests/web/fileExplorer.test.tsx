@@ -25,7 +25,8 @@ let messages: string[];
 beforeEach(async () => {
   for (const mock of Object.values(backend)) mock.mockReset();
   backend.deleteEntry.mockResolvedValue(true);
-  backend.readOnDisk.mockResolvedValue(null);
+  // No other program touches the disk: a file holds what it was read or written with.
+  backend.readOnDisk.mockImplementation(async (record) => record.content);
   answers = [];
   questions = [];
   messages = [];

@@ -128,7 +128,7 @@ export const heldFiles = {
   openFile: pickedFile,
   openFolderEntry: listedEntry,
   listedHandle: (path: string): string | undefined => saves.listed.get(path),
-  readOnDisk: async (record: FileRecord): Promise<string | null> => saves.onDisk.get(String(record.handle)) ?? null,
+  readOnDisk: async (record: FileRecord): Promise<string | null> => saves.onDisk.get(String(record.handle)) ?? record.content,
 };
 
 /** The stand-in's answer hook: cloud saves wait, other requests are answered as usual. */

@@ -1,8 +1,8 @@
 // @vitest-environment node
 // The save pipeline over a disk that another program writes to between the page's writes, with
-// the page's writes and the user's answers held until the test releases them. Nothing is written
-// over another program's text without the user's yes; after a no, none of the writes dropped
-// lands; and the page's own writes never raise a question.
+// the page's writes and the user's answers in the bar held until the test releases them. Nothing
+// is written over another program's text, nor brought back once deleted, without the user's yes;
+// after a no, none of the writes dropped lands; and the page's own writes never raise a question.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileRecord } from '../../web/shell/files';
 
@@ -10,10 +10,10 @@ vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true,
 
 /** What each file holds on disk, by name; a file missing here does not exist. */
 const disk = new Map<string, string>();
-/** The page's writes in the order they started, each landing when the test answers it. */
-const writes: { file: string; text: string; land: () => void; landed?: boolean }[] = [];
-/** The questions asked, each waiting for the test's answer. */
-const questions: { text: string; answer: (yes: boolean) => void }[] = [];
+/** The page's writes in the order they started, each landing or failing when the test says. */
+const writes: { file: string; text: string; land: () => void; fail: () => void; landed?: boolean }[] = [];
+/** The questions the bar showed, each waiting for the test's answer. */
+const questions: { text: string; answer: (write: boolean) => void }[] = [];
 /** Files that cannot be read as text. */
 const unreadable = new Set<string>();
 
@@ -25,7 +25,7 @@ let pickedAs: FileRecord | null = null;
 vi.mock('../../web/shell/files', async (original) => ({
   ...(await original<object>()),
   saveFile: (record: FileRecord, text: string) =>
-    new Promise<FileRecord>((resolve) =>
+    new Promise<FileRecord>((resolve, reject) =>
       writes.push({
         file: fileOf(record),
         text,
@@ -33,6 +33,7 @@ vi.mock('../../web/shell/files', async (original) => ({
           disk.set(fileOf(record), text);
           resolve({ ...record, content: text });
         },
+        fail: () => reject(new Error('disk full')),
       }),
     ),
   saveFileAs: async (_name: string, text: string) => {
@@ -45,11 +46,8 @@ vi.mock('../../web/shell/files', async (original) => ({
     return disk.get(fileOf(record)) ?? null;
   },
 }));
-vi.mock('../../web/shell/askConfirm', () => ({
-  askConfirm: (text: string) => new Promise<boolean>((answer) => questions.push({ text, answer })),
-}));
-
 let store: typeof import('../../web/shell/store');
+let bar: typeof import('../../web/account/diskQuestion');
 let pipeline: typeof import('../../web/account/savePipeline');
 let history: typeof import('../../web/vcs/localStore');
 
@@ -68,6 +66,12 @@ beforeEach(async () => {
   store = await import('../../web/shell/store');
   pipeline = await import('../../web/account/savePipeline');
   history = await import('../../web/vcs/localStore');
+  bar = await import('../../web/account/diskQuestion');
+  const { effect } = await import('@preact/signals');
+  effect(() => {
+    const shown = bar.diskQuestion.value;
+    if (shown) questions.push({ text: `${shown.deleted ? 'deleted' : 'changed'}: ${shown.name}`, answer: shown.answer });
+  });
 });
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -96,7 +100,7 @@ function open(path: string, file: unknown, content: string): void {
   store.openFileRecord({ name: path.slice(path.lastIndexOf('/') + 1), path, content, handle: file });
 }
 const written = () => writes.map((w) => [w.file, w.text]);
-const QUESTION = '“a.ts” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?';
+const versions = (path: string) => history.readSnapshots(path).map((s) => s.content);
 
 describe('a file another program changed', () => {
   // The file was changed outside; then a save, and two more while the question waits.
@@ -109,7 +113,7 @@ describe('a file another program changed', () => {
     disk.set('a', 'outside');
     pipeline.persistFile('/w/a.ts', 'one');
     await turns();
-    expect(questions.map((q) => q.text)).toEqual([QUESTION]);
+    expect(questions.map((q) => q.text)).toEqual(['changed: /w/a.ts']);
     pipeline.persistFile('/w/a.ts', 'two');
     pipeline.persistFile('/w/a.ts', 'three');
     await turns();
@@ -136,30 +140,35 @@ describe('a file another program changed', () => {
     pipeline.persistFile('/w/a.ts', 'a1');
     pipeline.persistFile('/w/b.ts', 'b1');
     await turns();
-    expect(questions.map((q) => q.text.slice(0, 6))).toEqual(['“a.ts”']);
+    expect(questions.map((q) => q.text)).toEqual(['changed: /w/a.ts']);
     questions[0].answer(true);
     await landAll();
-    expect(questions.map((q) => q.text.slice(0, 6))).toEqual(['“a.ts”', '“b.ts”']);
+    expect(questions.map((q) => q.text)).toEqual(['changed: /w/a.ts', 'changed: /w/b.ts']);
     questions[1].answer(false);
     await landAll();
     expect([disk.get('a'), disk.get('b')]).toEqual(['a1', 'b outside']);
   });
 
-  // A displaced file's text is in no buffer any more: it is kept as a version. A renamed file's
-  // is in its buffer under the new name, and a closed one's was let go.
+  // A closed (or deleted) or displaced file's text is in no buffer any more: it is kept as a
+  // version. A renamed file's is in its buffer under the new name.
   it.each<{ what: string; act: () => void; kept: boolean }>([
-    { what: 'closed', act: () => store.closePath('/w/a.ts'), kept: false },
+    { what: 'closed', act: () => store.closePath('/w/a.ts'), kept: true },
     { what: 'renamed', act: () => store.renamePath('/w/a.ts', '/w/b.ts'), kept: false },
     { what: 'displaced by another file under its path', act: () => open('/w/a.ts', 'z', 'z0'), kept: true },
-  ])('is not written when it was $what before the answer came', async ({ act, kept }) => {
+  ])('is not written when it was $what while asked about, and the bar goes', async ({ act, kept }) => {
     open('/w/a.ts', 'a', 'zero');
+    const record = store.getFileRecord('/w/a.ts')!;
     // The first save is a version; the second, moments later, is none by itself.
     pipeline.persistFile('/w/a.ts', 'one');
     await landAll();
     disk.set('a', 'outside');
     pipeline.persistFile('/w/a.ts', 'two');
     await turns();
+    expect(questions.length).toBe(1);
     act();
+    expect(bar.diskQuestion.value).toBeNull();
+    // What a removal from disk waits for ends without an answer.
+    await pipeline.diskWriteAnswered(record);
     questions[0].answer(true);
     await landAll();
     expect([disk.get('a'), written()]).toEqual(['outside', [['a', 'one']]]);
@@ -167,7 +176,6 @@ describe('a file another program changed', () => {
   });
 
   it.each([
-    { what: 'that no longer exists is written, with no question', change: () => disk.delete('a'), disk: 'one', writes: [['a', 'one']], asked: 0 },
     { what: 'that cannot be read is asked about', change: () => unreadable.add('a'), disk: 'zero', writes: [], asked: 1 },
     { what: 'that holds the text already is not written again', change: () => disk.set('a', 'one'), disk: 'one', writes: [], asked: 0 },
   ])('a file $what', async ({ change, disk: onDisk, writes: expected, asked }) => {
@@ -195,8 +203,122 @@ describe('a file another program changed', () => {
   });
 });
 
+describe('the answer and the bar', () => {
+  it('Keep takes the disk as it is at the answer, and the page knows it as read', async () => {
+    open('/w/a.ts', 'a', 'zero');
+    store.dirtyPaths.value = new Set(['/w/a.ts']);
+    disk.set('a', 'outside');
+    pipeline.persistFile('/w/a.ts', 'one');
+    await turns();
+    // Changed again while the bar waits, as a `git stash pop` does.
+    disk.set('a', 'outside again');
+    questions[0].answer(false);
+    await landAll();
+    const kept = [store.getBuffer('/w/a.ts'), history.readBufferCache('/w/a.ts'), store.getFileRecord('/w/a.ts')?.content];
+    expect([disk.get('a'), written(), ...kept]).toEqual(['outside again', [], 'outside again', 'outside again', 'outside again']);
+    expect(versions('/w/a.ts')).toContain('one');
+    pipeline.persistFile('/w/a.ts', 'two');
+    await landAll();
+    expect([disk.get('a'), questions.length]).toEqual(['two', 1]);
+  });
+
+  it.each([
+    { path: '/p/src/index.ts', name: 'src/index.ts' },
+    { path: '/p/test/index.ts', name: 'test/index.ts' },
+    { path: '/elsewhere/index.ts', name: '/elsewhere/index.ts' },
+  ])('names $path as $name, within the opened folder', async ({ path, name }) => {
+    store.setOpenedFolder({ name: 'p', entries: [{ name: 'notes.txt', path: '/p/notes.txt' }] });
+    open(path, path, 'zero');
+    disk.set(path, 'outside');
+    pipeline.persistFile(path, 'one');
+    await turns();
+    expect(questions.map((q) => q.text)).toEqual([`changed: ${name}`]);
+  });
+
+  // A failed write waits to be made again; once the disk's text is kept there is nothing to make.
+  it.each([
+    { at: 'the next save', ask: () => pipeline.persistFile('/w/a.ts', 'two') },
+    { at: 'its retry', ask: () => pipeline.retryFailedDiskWrites() },
+  ])('Keep at $at leaves no retry of a failed write', async ({ ask }) => {
+    open('/w/a.ts', 'a', 'zero');
+    pipeline.persistFile('/w/a.ts', 'one');
+    await turns();
+    writes[0].landed = true;
+    writes[0].fail();
+    await turns();
+    expect(pipeline.diskWritesOutstanding()).toBe(true);
+    disk.set('a', 'outside');
+    ask();
+    await turns();
+    questions[0].answer(false);
+    await landAll();
+    expect(pipeline.diskWritesOutstanding()).toBe(false);
+    pipeline.retryFailedDiskWrites();
+    await landAll();
+    expect([disk.get('a'), written(), questions.length]).toEqual(['outside', [['a', 'one']], 1]);
+  });
+});
+
+describe('a file another program deleted', () => {
+  /** A file deleted outside, a save that asks about it, and a newer save waiting behind. */
+  async function deletedThenSaved(): Promise<void> {
+    open('/w/a.ts', 'a', 'zero');
+    store.dirtyPaths.value = new Set(['/w/a.ts']);
+    disk.delete('a');
+    pipeline.persistFile('/w/a.ts', 'one');
+    await turns();
+    expect(questions.map((q) => q.text)).toEqual(['deleted: /w/a.ts']);
+    pipeline.persistFile('/w/a.ts', 'two');
+    await turns();
+    expect(writes).toEqual([]);
+  }
+
+  it('written again, holds the newest text', async () => {
+    await deletedThenSaved();
+    questions[0].answer(true);
+    await landAll();
+    expect([disk.get('a'), written()]).toEqual(['two', [['a', 'one'], ['a', 'two']]]);
+  });
+
+  it('kept deleted, stays gone, its text kept and unsaved, until an explicit save writes it unasked', async () => {
+    await deletedThenSaved();
+    questions[0].answer(false);
+    await landAll();
+    expect([disk.has('a'), written(), store.getBuffer('/w/a.ts'), store.dirtyPaths.value.has('/w/a.ts')]).toEqual([false, [], 'two', true]);
+    expect(versions('/w/a.ts')).toContain('two');
+    pipeline.persistFile('/w/a.ts', 'three');
+    await landAll();
+    expect([disk.has('a'), written(), questions.length]).toEqual([false, [], 1]);
+    const saved = pipeline.writeInTurn('/w/a.ts', 'three');
+    await landAll();
+    expect([(await saved)?.content, disk.get('a'), questions.length]).toEqual(['three', 'three', 1]);
+  });
+
+  it('kept deleted and back on disk, is asked about at its next write', async () => {
+    await deletedThenSaved();
+    questions[0].answer(false);
+    await landAll();
+    disk.set('a', 'back');
+    pipeline.persistFile('/w/a.ts', 'three');
+    await turns();
+    expect(questions.map((q) => q.text)).toEqual(['deleted: /w/a.ts', 'changed: /w/a.ts']);
+  });
+
+  it.each([
+    { what: 'kept deleted', before: async () => (await deletedThenSaved(), questions[0].answer(false), await landAll()) },
+    { what: 'never asked about', before: async () => (open('/w/a.ts', 'a', 'zero'), disk.delete('a')) },
+  ])('$what, is not brought back at a close, its text kept as a version', async ({ before }) => {
+    await before();
+    pipeline.persistFile('/w/a.ts', 'three');
+    await pipeline.startClosingDiskWrites();
+    await landAll();
+    expect([disk.has('a'), written()]).toEqual([false, []]);
+    expect(versions('/w/a.ts')).toContain('three');
+  });
+});
+
 describe('a file another program changed, in a collaboration session', () => {
-  it('keeps the room\'s text when the disk is kept, and is not asked about again until the disk changes again', async () => {
+  it("keeps the room's text when the disk is kept, the disk's as a version, and is not asked about again until the disk changes again", async () => {
     open('/w/a.ts', 'a', 'zero');
     store.startCollabSession({ file: '/w/a.ts', room: 'room-1', role: 'write' });
     disk.set('a', 'outside');
@@ -205,6 +327,7 @@ describe('a file another program changed, in a collaboration session', () => {
     questions[0].answer(false);
     await landAll();
     expect([disk.get('a'), store.getBuffer('/w/a.ts')]).toEqual(['outside', 'room text']);
+    expect(versions('/w/a.ts')).toContain('outside');
     // Every participant saves the room's edits: the next one goes over the disk kept.
     pipeline.persistFile('/w/a.ts', 'room text 2');
     await landAll();

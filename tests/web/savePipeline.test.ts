@@ -55,8 +55,8 @@ vi.mock('../../web/shell/files', async (original) => ({
       reads.push(() => resolve({ name: path.slice(path.lastIndexOf('/') + 1), path, content: `${handle} on disk`, handle }));
     }),
   listedHandle: (path: string) => listed.get(path),
-  // No other program touches this disk: a file holds what landed there last.
-  readOnDisk: async (record: FileRecord) => landed.filter(([file]) => file === String(record.handle)).at(-1)?.[1] ?? null,
+  // No other program touches this disk: a file holds what landed there last, else what it was read with.
+  readOnDisk: async (record: FileRecord) => landed.filter(([file]) => file === String(record.handle)).at(-1)?.[1] ?? record.content,
   deleteEntry: (record: FileRecord) =>
     new Promise<boolean>((resolve) => disk.push({ file: String(record.handle), text: 'removed', answer: () => resolve(true) })),
 }));

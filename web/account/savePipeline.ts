@@ -38,12 +38,13 @@ const failedWrites = new Map<unknown, () => void>();
 /**
  * Writes through the record that `target` answers at the write's turn: a write waiting behind a
  * rename or a close finds none and is dropped; one of a file that another file took the path from
- * still goes to that file. The file is read first (`checkDisk`): a change another program made is
- * not written over unasked, and when it is kept, the writes waiting behind are dropped too. The
- * answered record replaces the old one only while the path still holds that old one. Answers it,
- * or null when nothing was written: the next save writes again.
+ * still goes to that file. The file is read first (`checkDisk`, which an `explicit` save passes
+ * on): a change another program made is not written over unasked, and when it is kept, the writes
+ * waiting behind are dropped too, and so is a failed write's retry. The answered record replaces
+ * the old one only while the path still holds that old one. Answers it, or null when nothing was
+ * written: the next save writes again.
  */
-function writeToDisk(path: string, text: string, target: () => FileRecord | undefined): Promise<FileRecord | null> | null {
+function writeToDisk(path: string, text: string, target: () => FileRecord | undefined, explicit: boolean): Promise<FileRecord | null> | null {
   const record = target();
   if (record?.handle == null) return null;
   const { handle } = record;
@@ -52,11 +53,14 @@ function writeToDisk(path: string, text: string, target: () => FileRecord | unde
     if (getFileRecord(path) === record) storeFileRecord(saved);
     return saved;
   };
-  const checked = checkDisk(path, text, record, target).catch((): DiskVerdict => 'skip');
+  const checked = checkDisk(path, text, record, target, explicit).catch((): DiskVerdict => 'skip');
   checks.add(checked);
   void checked.then(() => checks.delete(checked));
   return checked.then((verdict) => {
-    if (verdict === 'keep') diskWrites.dropWaiting(handle);
+    if (verdict === 'keep') {
+      diskWrites.dropWaiting(handle);
+      failedWrites.delete(handle);
+    }
     if (verdict === 'keep' || verdict === 'skip') return null;
     if (verdict === 'same') return keepAnswer({ ...record, content: text });
     // Closed or deleted while its file was read, it must not come back; renamed, it is the same file.
@@ -71,7 +75,7 @@ function writeToDisk(path: string, text: string, target: () => FileRecord | unde
       },
       () => {
         landed(false);
-        failedWrites.set(handle, () => void queueDiskWrite(path, text, target));
+        failedWrites.set(handle, () => void queueDiskWrite(path, text, target, explicit));
         return null;
       },
     );
@@ -80,13 +84,14 @@ function writeToDisk(path: string, text: string, target: () => FileRecord | unde
 
 /**
  * Queues a write of the file that holds `path` now (or held it when `target` was taken), in its
- * turn among that file's writes. A file without a handle has nothing to write: null at once.
+ * turn among that file's writes; `explicit` for one on the user's word. A file without a handle
+ * has nothing to write: null at once.
  */
-function queueDiskWrite(path: string, text: string, target = recordWhileHeld(path)): Promise<FileRecord | null> {
+function queueDiskWrite(path: string, text: string, target = recordWhileHeld(path), explicit = false): Promise<FileRecord | null> {
   const handle = target()?.handle;
   if (handle == null) return Promise.resolve(null);
   let saved: FileRecord | null = null;
-  const ran = diskWrites.enqueue(handle, () => writeToDisk(path, text, target)?.then((answer) => (saved = answer)) ?? null);
+  const ran = diskWrites.enqueue(handle, () => writeToDisk(path, text, target, explicit)?.then((answer) => (saved = answer)) ?? null);
   return ran.then((done) => (done ? saved : null));
 }
 
@@ -97,7 +102,7 @@ function queueDiskWrite(path: string, text: string, target = recordWhileHeld(pat
  * failed.
  */
 export function writeInTurn(path: string, text: string): Promise<FileRecord | null> {
-  return queueDiskWrite(path, text);
+  return queueDiskWrite(path, text, recordWhileHeld(path), true);
 }
 
 /**

@@ -14,6 +14,7 @@ import { isMobileShell } from '../shell/platform';
 import { activePath, currentEditor, markdownMode, narrow, paletteOpen, versionHistoryRequest } from '../shell/store';
 import { restoreVersion } from './activeFileSave';
 import { CodeSilhouette } from './CodeSilhouette';
+import { DiskQuestionBar } from './DiskQuestionBar';
 import { openEditorSearch } from './createEditor';
 import { onGlobalKeyDown } from './globalShortcuts';
 import { PredictionHint, usePredictionHint } from './PredictionHint';
@@ -118,6 +119,7 @@ export function EditorPane() {
     <div class="tv-pane">
       <Tabs />
       {isMarkdown && <MarkdownToolbar />}
+      <DiskQuestionBar />
       <div class="tv-pane-row">
         <div class="tv-pane-column">
           <div class="tv-editor-host" ref={host} />

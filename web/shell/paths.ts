@@ -21,6 +21,15 @@ export function displayName(path: string): string {
   return path.startsWith(UNTITLED) ? `untitled-${path.slice(UNTITLED.length)}` : baseName(path);
 }
 
+/**
+ * A file's path as it lies within `folder`, a folder's own path; the whole path for a file
+ * outside it, or with no folder. A shell's folder may be a Windows one, which "\" separates.
+ */
+export function pathInFolder(path: string, folder: string | null): string {
+  if (folder === null || !path.startsWith(folder) || !/^[\\/]./.test(path.slice(folder.length))) return path;
+  return path.slice(folder.length + 1);
+}
+
 function reachFolder(root: TreeNode, segments: readonly string[]): TreeNode {
   let folder = root;
   let path = '';

@@ -1,13 +1,16 @@
-// A file of a folder opened from disk that another program changes while it is open, as `echo >>`
-// or a git checkout does: the next save asks before it writes over the change; Cancel keeps the
-// disk, shows it and keeps the editor's text as a version, OK writes the editor's text. A file
-// nobody else touched saves as before, unasked, and a close keeps the change without asking.
-import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// A file of a folder opened from disk that another program changes or deletes while it is open,
+// as `echo >>` or a git checkout does: the next save asks, in a bar inside the page that leaves the
+// keys with the editor, before it writes over the change or brings the file back; Keep keeps the
+// disk, shows it and keeps the editor's text as a version, Overwrite writes the editor's text. A
+// file nobody else touched saves as before, unasked, and a close keeps the change without asking.
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
 import { openFromFolder, savedAfterPause } from './openedFolder';
-import { Keys, startHost, until, waitForPage, type Driver, type Session } from './webdriver';
+import { Keys, startHost, until, waitForPage, type Driver, type Element, type Session } from './webdriver';
+import { hostWindow, useWindowManager } from './windowManager';
 
 /** The page's own save, which the file holds when the other program comes. */
 const OWN = 'first line?\n';
@@ -18,6 +21,10 @@ const TYPED = 'first line?!\n';
 // What the page shows: the editor's lines, and the unsaved mark on the tab shown.
 const EDITOR_TEXT = '[...document.querySelectorAll(".cm-content > .cm-line")].map((line) => line.textContent).join("\\n")';
 const UNSAVED = '!!document.querySelector("[role=tab][aria-selected=true] [title=\'Unsaved changes\']")';
+// The bar's question, null while none is asked.
+const ASKED = '(document.querySelector(".tv-disk-question strong")?.textContent ?? null)';
+const KEYS_IN_EDITOR = '!!document.activeElement?.closest(".cm-content")';
+const changed = (name: string) => `“${name}” was changed on disk since Tovren last read or saved it.`;
 const versions = (session: Session, file: string) =>
   session.execute<string[]>('return JSON.parse(localStorage.getItem(arguments[0]) ?? "[]").map((s) => s.content)', [`tovren.hist:${file}`]);
 
@@ -53,12 +60,20 @@ async function confirmAnswerTaken(session: Session): Promise<boolean> {
   return true;
 }
 
+/** Presses the bar's button of that label, as the mouse does. */
+async function answerBar(session: Session, label: string): Promise<void> {
+  const button = await session.execute<Element>('return [...document.querySelectorAll(".tv-disk-question button")].find((b) => b.textContent === arguments[0])', [label]);
+  await session.click(button);
+}
+
+const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8', timeout: 30_000 });
+
 interface Row {
   what: string;
   changed: boolean;
   save: 'a key' | 'Ctrl+S';
-  /** The answer to the one question the save must ask; none when it may ask none. */
-  answer?: boolean;
+  /** The bar's button that answers the one question the save must ask; none when it may ask none. */
+  answer?: 'Overwrite' | "Keep the disk's text";
   disk: string;
   unsaved: boolean;
 }
@@ -70,17 +85,20 @@ describe('a file changed on disk by another program, in the desktop window', () 
   afterEach(() => started?.stop());
 
   /**
-   * A fresh folder holding notes.txt, opened in a host whose confirm dialogs answer `confirms`; the
-   * file is open, "?" typed at the end of its line and saved to disk by the page.
+   * The folder `proj` holding notes.txt (a fresh one unless given), opened in a host whose dialogs
+   * hold a confirm answer that no question may take; the file is open, "?" typed at the end of its
+   * line and saved to disk by the page.
    */
-  async function savedOnce(name: string, confirms: boolean[], home?: string): Promise<{ session: Session; file: string }> {
-    const proj = join(outside, name);
-    mkdirSync(proj);
+  async function savedOnce(name: string, options: { home?: string; proj?: string } = {}): Promise<{ session: Session; file: string }> {
+    const proj = options.proj ?? join(outside, name);
     const file = join(proj, 'notes.txt');
-    writeFileSync(file, 'first line\n');
+    if (!options.proj) {
+      mkdirSync(proj);
+      writeFileSync(file, 'first line\n');
+    }
     const answers = join(outside, `${name}.json`);
-    writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }, ...confirms.map((answer) => ({ kind: 'confirm', answer }))]));
-    started = await startHost({ home, env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
+    writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }, { kind: 'confirm', answer: true }]));
+    started = await startHost({ home: options.home, env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
     const { session } = started;
     await openFromFolder(session, 'notes.txt', 'first line');
     await session.click(await session.find('.cm-content > .cm-line:first-child'));
@@ -92,22 +110,27 @@ describe('a file changed on disk by another program, in the desktop window', () 
   }
 
   it.each<Row>([
-    { what: 'changed outside, a key answered Cancel', changed: true, save: 'a key', answer: false, disk: OUTSIDE, unsaved: false },
-    { what: 'changed outside, a key answered OK', changed: true, save: 'a key', answer: true, disk: TYPED, unsaved: true },
-    { what: 'changed outside, Ctrl+S answered Cancel', changed: true, save: 'Ctrl+S', answer: false, disk: OUTSIDE, unsaved: false },
-    { what: 'changed outside, Ctrl+S answered OK', changed: true, save: 'Ctrl+S', answer: true, disk: TYPED, unsaved: false },
+    { what: 'changed outside, a key answered Keep', changed: true, save: 'a key', answer: "Keep the disk's text", disk: OUTSIDE, unsaved: false },
+    { what: 'changed outside, a key answered Overwrite', changed: true, save: 'a key', answer: 'Overwrite', disk: TYPED, unsaved: true },
+    { what: 'changed outside, Ctrl+S answered Keep', changed: true, save: 'Ctrl+S', answer: "Keep the disk's text", disk: OUTSIDE, unsaved: false },
+    { what: 'changed outside, Ctrl+S answered Overwrite', changed: true, save: 'Ctrl+S', answer: 'Overwrite', disk: TYPED, unsaved: false },
     { what: 'nobody else touched it, a key', changed: false, save: 'a key', disk: TYPED, unsaved: true },
     { what: 'nobody else touched it, Ctrl+S', changed: false, save: 'Ctrl+S', disk: TYPED, unsaved: false },
-  ])('$what: the disk and the editor end with the text the user chose', async ({ what, changed, save, answer, disk, unsaved }) => {
-    // Where no question may come, the answer is there all the same, for a wrong one to take.
-    const { session, file } = await savedOnce(what.replace(/\W+/g, '-'), [answer ?? true]);
-    if (changed) appendFileSync(file, '// outside\n');
+  ])('$what: the disk and the editor end with the text the user chose', async ({ what, changed: changedOutside, save, answer, disk, unsaved }) => {
+    const { session, file } = await savedOnce(what.replace(/\W+/g, '-'));
+    if (changedOutside) appendFileSync(file, '// outside\n');
     await session.type('!');
     if (save === 'Ctrl+S') await session.chord(Keys.Control, 's');
+    if (answer) {
+      await session.waitFor(`return ${ASKED} === ${JSON.stringify(changed('notes.txt'))}`, 'the bar');
+      expect(readFileSync(file, 'utf8')).toBe(OUTSIDE);
+      await answerBar(session, answer);
+    }
 
-    await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(disk)} && ${UNSAVED} === ${unsaved}`, 'the editor to show the text kept');
+    await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(disk)} && ${UNSAVED} === ${unsaved} && ${ASKED} === null`, 'the editor to show the text kept');
     await until(() => readFileSync(file, 'utf8') === disk, 'the text kept on disk');
-    expect(await confirmAnswerTaken(session)).toBe(answer !== undefined);
+    // No dialog came up: the confirm answer is still there.
+    expect(await confirmAnswerTaken(session)).toBe(false);
     // A write asked for now reaches the host after those the page has started, which run first.
     await session.executeAsync(
       `const done = arguments[arguments.length - 1];
@@ -115,15 +138,78 @@ describe('a file changed on disk by another program, in the desktop window', () 
       [join(outside, 'marker')],
     );
     expect(readFileSync(file, 'utf8')).toBe(disk);
-    expect(await session.execute(`return [${EDITOR_TEXT}, ${UNSAVED}]`)).toEqual([disk, unsaved]);
+    expect(await session.execute(`return [${EDITOR_TEXT}, ${UNSAVED}, ${KEYS_IN_EDITOR}]`)).toEqual([disk, unsaved, true]);
     // Whichever way it went, the editor's text is not lost: the disk or the history holds it.
     expect([disk, ...(await versions(session, file))]).toContain(TYPED);
   });
 
+  it('a branch switch that removes the open file: a key and the pause leave it removed, and the switch back succeeds', async () => {
+    const proj = join(outside, 'repo');
+    mkdirSync(proj);
+    const git = (...args: string[]) => execFileSync('git', args, { cwd: proj, encoding: 'utf8' });
+    git('init', '-q', '-b', 'main');
+    git('config', 'user.email', 'test@example.com');
+    git('config', 'user.name', 'Test');
+    writeFileSync(join(proj, 'notes.txt'), 'first line\n');
+    writeFileSync(join(proj, 'other.txt'), 'other\n');
+    git('add', '.');
+    git('commit', '-q', '-m', 'Notes');
+    git('checkout', '-q', '-b', 'other');
+    git('rm', '-q', 'notes.txt');
+    git('commit', '-q', '-m', 'No notes');
+    git('checkout', '-q', 'main');
+    const { session, file } = await savedOnce('repo', { proj });
+    git('commit', '-q', '-am', 'Saved');
+    git('checkout', '-q', 'other');
+
+    await session.type('!');
+    await session.waitFor(`return ${ASKED} === "“notes.txt” was deleted on disk since Tovren last read or saved it."`, 'the bar');
+    expect(existsSync(file)).toBe(false);
+    await answerBar(session, 'Keep it deleted');
+    await session.waitFor(`return ${ASKED} === null`, 'the bar to go');
+    expect(await session.execute(`return [${EDITOR_TEXT}, ${UNSAVED}, ${KEYS_IN_EDITOR}]`)).toEqual([TYPED, true, true]);
+    expect(await versions(session, file)).toContain(TYPED);
+    expect([existsSync(file), git('status', '--porcelain')]).toEqual([false, '']);
+    git('checkout', '-q', 'main');
+    expect(readFileSync(file, 'utf8')).toBe(OWN);
+    expect(await confirmAnswerTaken(session)).toBe(false);
+  });
+
+  describe('with the keys sent by the X server', () => {
+    useWindowManager();
+    /** The typing before the pause's save meets the change, and the typing after it. */
+    const TYPED_ON = 'first line?abcdef ghi\nnext\n';
+
+    it.each([
+      { answer: 'Overwrite', disk: TYPED_ON, shown: TYPED_ON },
+      { answer: "Keep the disk's text", disk: OUTSIDE, shown: OUTSIDE },
+    ])('typing on while the bar asks puts every key in the editor, in order; the disk waits for $answer', async ({ answer, disk, shown }) => {
+      const { session, file } = await savedOnce(`typing-on-${answer.length}`);
+      appendFileSync(file, '// outside\n');
+      xdotool('windowactivate', '--sync', await hostWindow());
+      xdotool('type', '--delay', '30', 'abc');
+      await session.waitFor(`return ${ASKED} === ${JSON.stringify(changed('notes.txt'))}`, 'the bar');
+      xdotool('type', '--delay', '30', 'def ghi');
+      xdotool('key', '--delay', '30', 'Return');
+      xdotool('type', '--delay', '30', 'next');
+      await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(TYPED_ON)}`, 'every key in the editor');
+      // The pause's save of the newest text has kept it on the device; its write waits for the bar.
+      await savedAfterPause(session, file, TYPED_ON);
+      expect([readFileSync(file, 'utf8'), await session.execute(`return ${ASKED}`)]).toEqual([OUTSIDE, changed('notes.txt')]);
+
+      await answerBar(session, answer);
+      await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(shown)} && ${ASKED} === null`, 'the answer shown');
+      await until(() => readFileSync(file, 'utf8') === disk, 'the answer on disk');
+      expect(await session.execute(`return ${KEYS_IN_EDITOR}`)).toBe(true);
+      expect([disk, ...(await versions(session, file))]).toContain(TYPED_ON);
+      expect(await confirmAnswerTaken(session)).toBe(false);
+    });
+  });
+
   it("a close right after a key keeps the change on disk, and the history keeps the editor's text", { timeout: 120_000 }, async () => {
     const home = mkdtempSync(join(outside, 'home-'));
-    // A question at the close would be answered OK, and the change written over.
-    const { session, file } = await savedOnce('closed', [true], home);
+    // A dialog at the close would be answered yes, and the change written over.
+    const { session, file } = await savedOnce('closed', { home });
     appendFileSync(file, '// outside\n');
     await session.type('!');
     // The window may be gone before the driver answers the click; the host ending is the answer.

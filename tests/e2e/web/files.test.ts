@@ -453,8 +453,8 @@ describe('a file another program changed', () => {
   });
 
   it.each([
-    { answer: 'OK', accept: true, name: 'overwritten.txt', disk: 'start!?\n', unsaved: 1, versions: [] },
-    { answer: 'Cancel', accept: false, name: 'kept.txt', disk: 'start\noutside\n', unsaved: 0, versions: ['start!?\n'] },
+    { answer: 'Overwrite', accept: true, name: 'overwritten.txt', disk: 'start!?\n', unsaved: 1, versions: [] },
+    { answer: 'Keep', accept: false, name: 'kept.txt', disk: 'start\noutside\n', unsaved: 0, versions: ['start!?\n'] },
   ])('through another handle, then a key: answered $answer', async ({ accept, name, disk, unsaved, versions }) => {
     const path = `changed/${name}`;
     await writeFile(page, path, text('start\n'));
@@ -469,17 +469,14 @@ describe('a file another program changed', () => {
     expect(await readFile(page, path)).toEqual(text('start!\n'));
 
     await writeFile(page, path, text('start\noutside\n'));
-    dialogs.accept = accept;
     await typeAtEndOfFirstLine(page, '?');
-    await expect
-      .poll(() => dialogs.seen)
-      .toEqual([
-        {
-          type: 'confirm',
-          message: `“${name}” was changed on disk since Tovren last read or saved it. Overwrite it with the text in the editor?`,
-        },
-      ]);
-    dialogs.seen = [];
+    // The bar asks inside the page; a press on it leaves the keys with the editor.
+    const bar = page.locator('.tv-disk-question');
+    await expect.poll(() => bar.locator('strong').textContent()).toBe(`“${name}” was changed on disk since Tovren last read or saved it.`);
+    await bar.getByRole('button', { name: accept ? 'Overwrite' : "Keep the disk's text" }).click();
+    await expect.poll(() => bar.count()).toBe(0);
+    expect(await page.evaluate(() => !!document.activeElement?.closest('.cm-content'))).toBe(true);
+    expect(dialogs.seen).toEqual([]);
     await expect.poll(() => shownText(page)).toBe(disk);
     await expect.poll(() => wouldAskOnLeaving(page)).toBe(false);
     expect(await unsavedMarks(page)).toBe(unsaved);
