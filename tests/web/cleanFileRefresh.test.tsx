@@ -4,7 +4,7 @@
 // from disk, one that cannot be read and one in a collaboration session stay as they are.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dropSelectionEvents, key, step, unmount, type Store } from './freshApp';
-import { mountEditorPane, savedToDisk, shownText, typeAtEnd } from './paneTyping';
+import { answerBar, mountEditorPane, savedToDisk, shownText, typeAtEnd } from './paneTyping';
 import { installShellDisk } from './shellDisk';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
@@ -25,8 +25,8 @@ beforeEach(async () => {
   disk.clear();
   asked.length = 0;
   ({ bridge } = installShellDisk(disk, () => picks.shift() ?? null));
-  window.confirm = ((question: string) => (asked.push(question), Promise.resolve(false))) as unknown as typeof window.confirm;
   store = await mountEditorPane();
+  await answerBar(asked, []);
   const { pickAndOpenFile } = await import('../../web/shell/pickAndOpen');
   for (const [file, text] of [
     [A, 'a one\n'],

@@ -5,7 +5,7 @@
 import { undo } from '@codemirror/commands';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
-import { mountEditorPane, savedToDisk, shownText, typeAtEnd } from './paneTyping';
+import { answerBar, mountEditorPane, savedToDisk, shownText, typeAtEnd } from './paneTyping';
 import { installShellDisk } from './shellDisk';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
@@ -28,9 +28,8 @@ beforeEach(async () => {
   answers.length = 0;
   const { bridge } = installShellDisk(disk, () => FILE);
   writes = () => bridge.invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:fs|write_text_file').map(([, args]) => args.contents);
-  // The shell's start script answers confirm through its dialog, later.
-  window.confirm = ((question: string) => (asked.push(question), Promise.resolve(answers.shift() === true))) as unknown as typeof window.confirm;
   store = await mountEditorPane();
+  await answerBar(asked, answers);
 });
 afterEach(async () => {
   await unmount();

@@ -22,3 +22,17 @@ export async function savedToDisk(): Promise<void> {
   await step(() => flushEditorSave());
   await step(() => diskWritesSettled());
 }
+
+/**
+ * Answers every question the bar above the editor asks with the next of `answers` (false, keeping
+ * the disk, once none is left), noting the file it names in `asked`.
+ */
+export async function answerBar(asked: string[], answers: boolean[]): Promise<void> {
+  const { diskQuestion } = await import('../../web/account/diskQuestion');
+  diskQuestion.subscribe((question) => {
+    if (!question) return;
+    asked.push(question.name);
+    const write = answers.shift() === true;
+    queueMicrotask(() => question.answer(write));
+  });
+}

@@ -8,6 +8,7 @@ import { appendFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFile
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
+import { answerBar } from './diskQuestionBar';
 import { openFromFolder, savedAfterPause } from './openedFolder';
 import { Keys, startHost, until, type Driver, type Element, type Session } from './webdriver';
 import { hostWindow, managedWindows, useWindowManager } from './windowManager';
@@ -22,18 +23,15 @@ describe('the disk as another program leaves it, in the desktop window', () => {
   let started: Driver | undefined;
   afterEach(() => started?.stop());
 
-  /**
-   * A fresh folder holding notes.txt with `text` and other.txt, opened in a host whose dialogs
-   * answer `confirms`, and notes.txt shown.
-   */
-  async function openNotes(name: string, text: string, confirms: boolean[] = []) {
+  /** A fresh folder holding notes.txt with `text` and other.txt, opened in a host, and notes.txt shown. */
+  async function openNotes(name: string, text: string) {
     const proj = join(root, name);
     mkdirSync(proj);
     const file = join(proj, 'notes.txt');
     writeFileSync(file, text);
     writeFileSync(join(proj, 'other.txt'), 'other\n');
     const answers = join(root, `${name}.json`);
-    writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }, ...confirms.map((answer) => ({ kind: 'confirm', answer }))]));
+    writeFileSync(answers, JSON.stringify([{ kind: 'open', answer: proj }]));
     started = await startHost({ env: { TOVREN_TEST_DIALOG_ANSWERS: answers } });
     const { session } = started;
     await openFromFolder(session, 'notes.txt', text.split(/\r?\n/).join(''));
@@ -41,7 +39,7 @@ describe('the disk as another program leaves it, in the desktop window', () => {
   }
 
   it('a CR LF file keeps its line ends; the disk kept after an outside change stays byte for byte, also after Ctrl+Z', async () => {
-    const { session, file } = await openNotes('crlf', 'first line\r\nsecond line\r\n', [false]);
+    const { session, file } = await openNotes('crlf', 'first line\r\nsecond line\r\n');
     await session.click(await session.find('.cm-content > .cm-line:first-child'));
     await session.pressKeys(Keys.End);
     await session.type('!');
@@ -52,6 +50,7 @@ describe('the disk as another program leaves it, in the desktop window', () => {
     const outside = 'first line!\r\nsecond line\r\noutside\r\n';
     appendFileSync(file, 'outside\r\n');
     await session.type('?');
+    await answerBar(session, "Keep the disk's text");
     await session.waitFor(`return ${EDITOR_TEXT} === "first line!\\nsecond line\\noutside\\n" && !${UNSAVED}`, "the editor to show the disk's text");
     expect(readFileSync(file, 'utf8')).toBe(outside);
 
@@ -85,7 +84,7 @@ describe('the disk as another program leaves it, in the desktop window', () => {
     // The save after the pause keeps the unsaved mark: only Ctrl+S clears it.
     { what: 'with typing asks at its write, and Overwrite writes the typing', typed: '!', shows: 'first line!\n', unsaved: true },
   ])('a file changed by sed -i $what', async ({ typed, shows, unsaved }) => {
-    const { session, file } = await openNotes(`sed${typed ? '-typed' : ''}`, 'first line\n', typed ? [true] : []);
+    const { session, file } = await openNotes(`sed${typed ? '-typed' : ''}`, 'first line\n');
     if (typed) {
       execFileSync('sed', ['-i', 's/first/changed/', file]);
       await session.click(await session.find('.cm-content > .cm-line:first-child'));
@@ -96,7 +95,10 @@ describe('the disk as another program leaves it, in the desktop window', () => {
     await openEntry(session, 'other.txt');
     await session.waitFor('return document.querySelector(".cm-content")?.textContent === "other"', 'other.txt shown');
     if (!typed) execFileSync('sed', ['-i', 's/first/changed/', file]);
-    else await until(() => readFileSync(file, 'utf8') === shows, 'the typing written over what sed left');
+    else {
+      await answerBar(session, 'Overwrite');
+      await until(() => readFileSync(file, 'utf8') === shows, 'the typing written over what sed left');
+    }
     await pressTab(session, 'notes.txt');
     await session.waitFor(`return ${EDITOR_TEXT} === ${JSON.stringify(shows)} && ${UNSAVED} === ${unsaved}`, 'notes.txt shown again');
     expect(readFileSync(file, 'utf8')).toBe(shows);

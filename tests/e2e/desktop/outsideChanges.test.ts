@@ -8,8 +8,9 @@ import { appendFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFi
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
+import { answerBar, ASKED } from './diskQuestionBar';
 import { openFromFolder, savedAfterPause } from './openedFolder';
-import { Keys, startHost, until, waitForPage, type Driver, type Element, type Session } from './webdriver';
+import { Keys, startHost, until, waitForPage, type Driver, type Session } from './webdriver';
 import { hostWindow, useWindowManager } from './windowManager';
 
 /** The page's own save, which the file holds when the other program comes. */
@@ -21,8 +22,6 @@ const TYPED = 'first line?!\n';
 // What the page shows: the editor's lines, and the unsaved mark on the tab shown.
 const EDITOR_TEXT = '[...document.querySelectorAll(".cm-content > .cm-line")].map((line) => line.textContent).join("\\n")';
 const UNSAVED = '!!document.querySelector("[role=tab][aria-selected=true] [title=\'Unsaved changes\']")';
-// The bar's question, null while none is asked.
-const ASKED = '(document.querySelector(".tv-disk-question strong")?.textContent ?? null)';
 const KEYS_IN_EDITOR = '!!document.activeElement?.closest(".cm-content")';
 const changed = (name: string) => `“${name}” was changed on disk since Tovren last read or saved it.`;
 const versions = (session: Session, file: string) =>
@@ -58,12 +57,6 @@ async function confirmAnswerTaken(session: Session): Promise<boolean> {
   if (refused === null) return false;
   expect(refused).toContain('no dialog answer left');
   return true;
-}
-
-/** Presses the bar's button of that label, as the mouse does. */
-async function answerBar(session: Session, label: string): Promise<void> {
-  const button = await session.execute<Element>('return [...document.querySelectorAll(".tv-disk-question button")].find((b) => b.textContent === arguments[0])', [label]);
-  await session.click(button);
 }
 
 const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8', timeout: 30_000 });
