@@ -1,6 +1,6 @@
 // The keys typed while a file is on its way into the editor (being read, or waiting for its
-// editor): held, then typed into that file once it is there, so none reaches another file or
-// none is lost.
+// editor): held, then typed into that file once it is there, so that none is lost and none
+// reaches another file.
 import { effect } from '@preact/signals';
 import { persistFile, contentOf } from '../account/savePipeline';
 import { holdKeys } from '../shell/heldKeys';
