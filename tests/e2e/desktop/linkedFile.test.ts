@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { demoFiles } from '../../../web/shell/demoTexts';
+import { ASKED } from './diskQuestionBar';
 import { expectedTexts, logPressesAndKeys, pointTo, pressAndType, xdotool, type Logged } from './pressesAndKeys';
 import { until, useHost } from './webdriver';
 import { useWindowManager } from './windowManager';
@@ -44,9 +45,13 @@ describe('a file and a link to it, in the desktop window', () => {
     // A click from a script leaves the focus in the editor.
     await session().execute('document.querySelector(\'[aria-label=Explorer] [title="Open folder"]\').click()');
     await session().waitFor(`return ${entryNames}.join() === 'AGENTS.md,CLAUDE.md'`, 'both entries');
-    // The questions the page asks, as it asks them.
+    // The questions the page asks, as it asks them: through the dialog, or in the bar above the editor.
     await session().execute(`window.__questions = []; const ask = window.confirm;
-      window.confirm = (question) => (__questions.push(question), ask(question));`);
+      window.confirm = (question) => (__questions.push(question), ask(question));
+      new MutationObserver(() => {
+        const asked = ${ASKED};
+        if (asked !== null && __questions.at(-1) !== asked) __questions.push(asked);
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
     const origin = await logPressesAndKeys(session(), `e.target.closest('[data-path], [role=tab]')?.dataset.path ?? null`);
 
     const rounds = [AGENTS, CLAUDE, AGENTS, CLAUDE, AGENTS, CLAUDE];
