@@ -82,6 +82,15 @@ const readFile = (page: Page, path: string) =>
     }
   }, path);
 
+/** Deletes a file of the origin's private file system, as another program would. */
+const removeFile = (page: Page, path: string) =>
+  page.evaluate(async (path) => {
+    const parts = path.split('/');
+    let dir = await navigator.storage.getDirectory();
+    for (const part of parts.slice(0, -1)) dir = await dir.getDirectoryHandle(part);
+    await dir.removeEntry(parts[parts.length - 1]);
+  }, path);
+
 const text = (s: string) => [...Buffer.from(s)];
 const LATIN1 = [0x63, 0x61, 0x66, 0xe9, 0x0a];
 const tabLabels = (page: Page) => page.locator('[role="tab"] .tv-tab-label').allInnerTexts();
@@ -486,6 +495,52 @@ describe('a file another program changed', () => {
       `tovren.hist:${name}`,
     );
     expect(history.map((version) => version.content)).toEqual(expect.arrayContaining(versions));
+  });
+});
+
+describe('a file another program deleted', () => {
+  let watched: WatchedPage;
+  let page: Page;
+  let dialogs: ReturnType<typeof answerDialogs>;
+
+  beforeAll(async () => {
+    watched = await signedInPage(PICKERS);
+    page = watched.page;
+    dialogs = answerDialogs(page);
+  });
+
+  afterAll(async () => {
+    await watched?.context.close();
+    expect(watched?.errors ?? []).toEqual([]);
+  });
+
+  it('a key asks in the bar; kept deleted, the file stays gone until Ctrl+S writes it again, unasked', async () => {
+    const path = 'deleted/notes.txt';
+    await writeFile(page, path, text('start\n'));
+    await pick(page, path);
+    await page.keyboard.press('Control+o');
+    await expect.poll(() => page.locator('[role="tab"][aria-selected="true"] .tv-tab-label').innerText()).toBe('notes.txt');
+    await removeFile(page, path);
+    await typeAtEndOfFirstLine(page, '!');
+    const bar = page.locator('.tv-disk-question');
+    await expect.poll(() => bar.locator('strong').textContent()).toBe('“notes.txt” was deleted on disk since Tovren last read or saved it.');
+    expect(await readFile(page, path)).toBeNull();
+    await bar.getByRole('button', { name: 'Keep it deleted' }).click();
+    await expect.poll(() => bar.count()).toBe(0);
+    await expect.poll(() => wouldAskOnLeaving(page)).toBe(false);
+    expect([await readFile(page, path), await unsavedMarks(page)]).toEqual([null, 1]);
+
+    // The next key's save writes nothing and asks nothing.
+    await typeAtEndOfFirstLine(page, '?');
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('tovren.buf:notes.txt'))).toBe('start!?\n');
+    await expect.poll(() => wouldAskOnLeaving(page)).toBe(false);
+    expect([await readFile(page, path), await bar.count()]).toEqual([null, 0]);
+
+    await page.keyboard.press('Control+s');
+    await expect.poll(() => unsavedMarks(page)).toBe(0);
+    expect([await readFile(page, path), await bar.count(), dialogs.seen]).toEqual([text('start!?\n'), 0, []]);
+    const history = await page.evaluate(() => JSON.parse(localStorage.getItem('tovren.hist:notes.txt') ?? '[]') as { content: string }[]);
+    expect(history.map((version) => version.content)).toContain('start!\n');
   });
 });
 
