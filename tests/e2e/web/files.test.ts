@@ -445,7 +445,7 @@ const wouldAskOnLeaving = (page: Page) =>
 const shownText = async (page: Page) => (await page.locator('.cm-line').allTextContents()).join('\n');
 const unsavedMarks = (page: Page) => page.locator('[role="tab"][aria-selected="true"] .tv-tab-dot').count();
 
-describe('a file another program changed', () => {
+describe('a file another program changed or deleted', () => {
   let watched: WatchedPage;
   let page: Page;
   let dialogs: ReturnType<typeof answerDialogs>;
@@ -496,25 +496,8 @@ describe('a file another program changed', () => {
     );
     expect(history.map((version) => version.content)).toEqual(expect.arrayContaining(versions));
   });
-});
 
-describe('a file another program deleted', () => {
-  let watched: WatchedPage;
-  let page: Page;
-  let dialogs: ReturnType<typeof answerDialogs>;
-
-  beforeAll(async () => {
-    watched = await signedInPage(PICKERS);
-    page = watched.page;
-    dialogs = answerDialogs(page);
-  });
-
-  afterAll(async () => {
-    await watched?.context.close();
-    expect(watched?.errors ?? []).toEqual([]);
-  });
-
-  it('a key asks in the bar; kept deleted, the file stays gone until Ctrl+S writes it again, unasked', async () => {
+  it('deleted, a key asks in the bar; kept deleted, the file stays gone until Ctrl+S writes it again, unasked', async () => {
     const path = 'deleted/notes.txt';
     await writeFile(page, path, text('start\n'));
     await pick(page, path);
