@@ -4,7 +4,7 @@
 // already open.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { dropSelectionEvents, step, unmount, type Store } from './freshApp';
-import { mountEditorPane, savedToDisk, shownText, typeAtEnd as typeText } from './paneTyping';
+import { answerBar, mountEditorPane, savedToDisk, shownText, typeAtEnd as typeText } from './paneTyping';
 import { installShellDisk } from './shellDisk';
 
 vi.mock('../../web/shell/platform', () => ({ isWeb: false, isDesktopShell: true, isMobileShell: false, coarsePointer: false }));
@@ -240,6 +240,44 @@ describe('a link to a file', () => {
     await act();
     expect([store.activePath.value, shown(), [...store.buffers.value.keys()]]).toEqual([AGENTS, 'rules\n1', [AGENTS]]);
     expect([Object.fromEntries(disk), Object.fromEntries(links), listing()]).toEqual([onDisk, linked, listed]);
+  });
+
+  // Open under the link's path only, the file is the same file under the path it is listed by.
+  it.each<{ what: string; act: () => Promise<void>; open: string[]; links: Record<string, string>; listed: string[] }>([
+    { what: "the link's entry deleted removes the link only", act: () => deleteEntry(CLAUDE), open: [AGENTS], links: {}, listed: [AGENTS] },
+    {
+      what: "the link's entry renamed renames that entry only",
+      act: () => renameEntry(CLAUDE, '/w/LINK.md'),
+      open: [AGENTS],
+      links: { [CLAUDE]: AGENTS },
+      listed: [AGENTS, '/w/LINK.md'],
+    },
+    { what: "the file's entry deleted removes the file and closes its tab", act: () => deleteEntry(AGENTS), open: [], links: { [CLAUDE]: AGENTS }, listed: [CLAUDE] },
+  ])('opened through the link, $what', async ({ act, open, links: linked, listed }) => {
+    const asked: string[] = [];
+    await answerBar(asked, []);
+    await entry(CLAUDE)();
+    await typeAtEnd('1');
+    await act();
+    expect([[...store.buffers.value.keys()], store.openTabs.value.map((tab) => tab.path).filter((path) => path.startsWith('/w/'))]).toEqual([open, open]);
+    if (open.length > 0) {
+      expect([store.activePath.value, shown()]).toEqual([AGENTS, 'rules\n1']);
+      await typeAtEnd('2');
+    }
+    await saved();
+    const onDisk = open.length > 0 ? { [AGENTS]: 'rules\n12' } : {};
+    expect([Object.fromEntries(disk), Object.fromEntries(links), listing(), asked]).toEqual([onDisk, linked, listed, []]);
+  });
+
+  it('opened through the link, its file deleted by another program, is asked about as deleted at the next key', async () => {
+    const { diskQuestion } = await import('../../web/account/diskQuestion');
+    const { flushEditorSave } = await import('../../web/editor/useFileEditor');
+    await entry(CLAUDE)();
+    disk.delete(AGENTS);
+    await typeAtEnd('1');
+    void flushEditorSave();
+    await vi.waitFor(() => expect(diskQuestion.value).not.toBeNull());
+    expect([diskQuestion.value?.name, diskQuestion.value?.deleted]).toEqual(['CLAUDE.md', true]);
   });
 
   it('the file deleted, leaves its link listed', async () => {

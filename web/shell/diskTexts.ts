@@ -40,6 +40,18 @@ export function firstDiskText(handle: unknown, text: string): void {
   if (handle != null && !accounts.has(handle)) noteDiskText(handle, text);
 }
 
+/**
+ * The file of `from` is written through `to` from now on: what the page read or wrote through
+ * `from`, or may have written there, counts as its own through `to` too.
+ */
+export function carryDiskTexts(from: unknown, to: unknown): void {
+  const known = accounts.get(from);
+  if (!known || to == null) return;
+  const account = accountOf(to);
+  account.settled ??= known.settled;
+  for (const text of [known.settled, ...known.underWay, ...known.failed]) if (text !== null) account.failed.add(text);
+}
+
 /** A write of `text` starts; the answer says whether it landed. */
 export function noteWriteStarted(handle: unknown, text: string): (landed: boolean) => void {
   const account = accountOf(handle);

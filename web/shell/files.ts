@@ -53,6 +53,11 @@ export interface FileBackend {
   capabilities(): BackendCapabilities;
   /** The handle the opened folder's listing keeps for an entry, without reading the entry. */
   listedHandle(path: string): unknown;
+  /**
+   * Where an entry the opened folder lists as a link leads, its links resolved: only the shells
+   * tell links apart. Null for any other handle, and for a link that leads nowhere it may reach.
+   */
+  listedLinkTarget?(handle: unknown): Promise<string | null>;
 }
 
 let backend: Promise<FileBackend> | undefined;
@@ -103,6 +108,10 @@ export async function readOnDisk(record: FileRecord): Promise<string | null> {
  */
 export function listedHandle(path: string): unknown {
   return loaded?.listedHandle(path);
+}
+
+export async function listedLinkTarget(handle: unknown): Promise<string | null> {
+  return (await loadFileBackend()).listedLinkTarget?.(handle) ?? null;
 }
 
 const asksBrowser = (handle: unknown) => typeof (handle as FileSystemHandle | null)?.isSameEntry === 'function';

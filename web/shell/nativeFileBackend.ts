@@ -42,15 +42,16 @@ async function saveFileAs(suggestedName: string, text: string): Promise<FileReco
 
 /** The paths of the files the folder opened last listed: each is its file's own path on disk. */
 let listedPaths = new Set<string>();
+/** Those of them that are links. */
+let listedLinks = new Set<string>();
 
 async function openFolder(): Promise<FolderListing | null> {
   const folder = pickedPath(await dialog.open({ directory: true, multiple: false }));
   if (folder === null) return null;
-  const entries = (await fs.readDir(folder))
-    .filter((entry) => entry.isFile)
-    .map((entry) => ({ name: entry.name, path: joinNative(folder, entry.name) }))
-    .sort((a, b) => a.name.localeCompare(b.name));
+  const files = (await fs.readDir(folder)).filter((entry) => entry.isFile);
+  const entries = files.map((entry) => ({ name: entry.name, path: joinNative(folder, entry.name) })).sort((a, b) => a.name.localeCompare(b.name));
   listedPaths = new Set(entries.map((entry) => entry.path));
+  listedLinks = new Set(files.filter((entry) => entry.isSymlink).map((entry) => joinNative(folder, entry.name)));
   return { name: nativeBaseName(folder), entries };
 }
 
@@ -61,6 +62,13 @@ async function openFolder(): Promise<FolderListing | null> {
 export async function sameNativeFile(path: string, other: string): Promise<boolean> {
   const [one, two] = await Promise.all([fs.realPath(path), fs.realPath(other)]).catch(() => [null, null]);
   return typeof one === 'string' && one === two;
+}
+
+/** Whether the path is a link whose file is gone: its folder lists it as neither a file nor a folder. */
+async function leadsNowhere(path: string): Promise<boolean> {
+  const name = nativeBaseName(path);
+  const entries = await fs.readDir(path.slice(0, -name.length - 1) || '/').catch(() => []);
+  return entries.some((entry) => entry.name === name && entry.isSymlink && !entry.isFile && !entry.isDirectory);
 }
 
 export const nativeFileBackend: FileBackend = {
@@ -101,7 +109,8 @@ export const nativeFileBackend: FileBackend = {
     try {
       return await fs.readTextFile(path);
     } catch (error) {
-      if (!(await fs.exists(path))) return null;
+      // A link that leads nowhere is outside the scope: its file is gone.
+      if (await fs.exists(path).then((there) => !there, () => leadsNowhere(path))) return null;
       throw error;
     }
   },
@@ -111,4 +120,8 @@ export const nativeFileBackend: FileBackend = {
   // A listed entry's path is its file's path on disk, the handle it is read with. An entry renamed
   // in the workspace since has none: its file is the one holding its new path.
   listedHandle: (path) => (listedPaths.has(path) ? path : undefined),
+
+  async listedLinkTarget(handle) {
+    return typeof handle === 'string' && listedLinks.has(handle) ? fs.realPath(handle).catch(() => null) : null;
+  },
 };

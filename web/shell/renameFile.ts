@@ -3,16 +3,19 @@
 // with its record, a sample file takes its sample text. An entry that cannot be read keeps its
 // name, since under the new path it would open empty and be read where no file exists.
 import { batch } from '@preact/signals';
-import { contentOf, moveSaves } from '../account/savePipeline';
+import { contentOf, diskWriteAnswered, diskWriteBusy, moveSaves } from '../account/savePipeline';
 import { takeEditorText } from '../editor/useFileEditor';
-import type { FileRecord } from './files';
-import { noteDiskText } from './diskTexts';
+import { listedLinkTarget, type FileRecord } from './files';
+import { carryDiskTexts, noteDiskText } from './diskTexts';
+import { baseName } from './paths';
 import {
+  canMoveOntoEntry,
   canRename,
   getBuffer,
   getFileRecord,
   isOtherEntryOf,
   isPathHeld,
+  moveOntoOwnPath,
   readFolderEntry,
   renameDemoFile,
   renameListedEntry,
@@ -34,8 +37,8 @@ import {
  * moved and whether that save was still waiting (it is dropped, for the caller to save the text
  * under the new path), or null when the path cannot move there.
  */
-function moveWithEditorText(oldPath: string, newPath: string, move: () => void): { text: string; savePending: boolean } | null {
-  if (!canRename(oldPath, newPath)) return null;
+function moveWithEditorText(oldPath: string, newPath: string, move: () => void, allowed: boolean): { text: string; savePending: boolean } | null {
+  if (!allowed) return null;
   const shown = takeEditorText(oldPath, newPath);
   batch(() => {
     if (shown) setBuffer(oldPath, shown.text);
@@ -56,11 +59,36 @@ export function moveToSavedFile(oldPath: string, saved: FileRecord): boolean {
   });
 }
 
-/** A rename: the file's saves go with it to the new path. Answers false when it cannot move there. */
-function renameWithSaves(oldPath: string, newPath: string, move: () => void): boolean {
-  const moved = moveWithEditorText(oldPath, newPath, move);
-  if (moved) moveSaves(oldPath, newPath, moved.text, moved.savePending);
+/**
+ * A rename: the file's saves go with it to the new path, `allowed` unless taken. Answers false
+ * when it cannot move there. `writing` when a write of the file was still under way or waiting
+ * under a handle it gives up, whose text is saved again under the new one.
+ */
+function renameWithSaves(oldPath: string, newPath: string, move: () => void, allowed = canRename(oldPath, newPath), writing = false): boolean {
+  const moved = moveWithEditorText(oldPath, newPath, move, allowed);
+  if (moved) moveSaves(oldPath, newPath, moved.text, moved.savePending || writing);
   return moved !== null;
+}
+
+/**
+ * The file of an entry of the opened folder, open under a link that folder lists, moves to the
+ * path of the file the link leads to, with its typing and saves, so that each entry is then known
+ * by what it is: the link's goes or is renamed alone, the file's acts on the file. Answers once the writes made through the link are answered. A file open under
+ * no such link, or one that leads nowhere, stays as it is.
+ */
+export async function moveOffLink(entryPath: string): Promise<void> {
+  const held = await withEntryFile(entryPath, (at) => (at.file === 'open' ? getFileRecord(at.path) : undefined));
+  const target = held ? await listedLinkTarget(held.handle) : null;
+  if (!held || target === null) return;
+  const moved = await withEntryFile(entryPath, (at) => {
+    if (at.file !== 'open' || getFileRecord(at.path)?.handle !== held.handle) return false;
+    const own = { ...(getFileRecord(at.path) as FileRecord), name: baseName(target), path: target, handle: target };
+    carryDiskTexts(held.handle, target);
+    return renameWithSaves(at.path, target, () => moveOntoOwnPath(at.path, own), canMoveOntoEntry(at.path, target), diskWriteBusy(at.path));
+  });
+  if (!moved) return;
+  await diskWriteAnswered(held);
+  carryDiskTexts(held.handle, target);
 }
 
 /** A file of the OPEN tree: the workspace holds its text already. */
@@ -77,6 +105,7 @@ export function renameOpenFile(oldPath: string, newPath: string): void {
  */
 export async function renameFolderEntry(oldPath: string, newPath: string): Promise<void> {
   if (!canRename(oldPath, newPath)) return;
+  await moveOffLink(oldPath);
   const read = await withEntryFile(oldPath, (at) => {
     // A link to a file held elsewhere, or the file a link held leads to, is renamed alone.
     if (isOtherEntryOf(oldPath, at)) {

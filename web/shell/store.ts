@@ -595,7 +595,28 @@ export async function entriesOfFile(path: string, record: FileRecord | undefined
  * opened folder, where one listed under `entryPath` is given, takes the new path too.
  */
 export function renamePath(oldPath: string, newPath: string, entryPath?: string): void {
-  if (!canRename(oldPath, newPath)) return;
+  if (canRename(oldPath, newPath)) movePath(oldPath, newPath, entryPath);
+}
+
+/**
+ * Whether a file can move from `oldPath` onto `newPath` as its own path on disk: one nothing
+ * answers to, or that only an entry of the opened folder lists (its own).
+ */
+export function canMoveOntoEntry(oldPath: string, newPath: string): boolean {
+  const listed = openedFolder.value?.entries.some((entry) => entry.path === newPath) ?? false;
+  return canRename(oldPath, newPath) || (newPath !== oldPath && listed && !isPathHeld(newPath));
+}
+
+/** The file held under `oldPath` moves to its own path on disk, with `record` to write it by. */
+export function moveOntoOwnPath(oldPath: string, record: FileRecord): void {
+  if (!canMoveOntoEntry(oldPath, record.path)) return;
+  batch(() => {
+    movePath(oldPath, record.path);
+    storeFileRecord(record);
+  });
+}
+
+function movePath(oldPath: string, newPath: string, entryPath?: string): void {
   const name = baseName(newPath);
   batch(() => {
     if (buffers.value.has(oldPath)) {

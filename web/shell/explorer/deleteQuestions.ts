@@ -4,6 +4,7 @@ import { askConfirm } from '../askConfirm';
 import { deleteEntry, type FileRecord, type FolderEntry } from '../files';
 import { displayName } from '../paths';
 import { isWeb } from '../platform';
+import { moveOffLink } from '../renameFile';
 import {
   closePath,
   deleteDemoFile,
@@ -81,6 +82,7 @@ export async function confirmDeletePath(path: string): Promise<void> {
  */
 export async function confirmDeleteEntry(path: string): Promise<void> {
   if (!(await askConfirm(fileQuestion(displayName(path))))) return;
+  await moveOffLink(path);
   const entry = listedEntry(path);
   const own = entry ? [entry] : [];
   const done = await withEntryFile(path, (at) => {
