@@ -14,8 +14,8 @@ export interface RowPlacement {
 }
 
 /**
- * Runs in the page: where the row with the `data-hunk-row` index is once neither the scrolling nor
- * the row has moved for twenty frames and half a second. Self-contained, so drivers can send its text.
+ * Runs in the page: where the row with the `data-hunk-row` index is once it is drawn and neither the
+ * scrolling nor the row has moved for twenty frames and half a second. Self-contained, so drivers can send its text.
  */
 export function whenRowStill(row: number): Promise<RowPlacement> {
   return new Promise((resolve) => {
@@ -24,9 +24,11 @@ export function whenRowStill(row: number): Promise<RowPlacement> {
     let still = 0;
     let since = performance.now();
     const tick = () => {
-      const place = (document.querySelector(`[data-hunk-row="${row}"]`) as HTMLElement).getBoundingClientRect();
+      const element = document.querySelector(`[data-hunk-row="${row}"]`) as HTMLElement;
+      const place = element.getBoundingClientRect();
       const now = [area.scrollTop, place.top, place.bottom].join();
-      if (now !== last) {
+      // A row not drawn yet stands in at one line's height: it has not come to rest.
+      if (now !== last || element.classList.contains('tv-diff-pending')) {
         last = now;
         still = 0;
         since = performance.now();

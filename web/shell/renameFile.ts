@@ -73,8 +73,9 @@ function renameWithSaves(oldPath: string, newPath: string, move: () => void, all
 /**
  * The file of an entry of the opened folder, open under a link that folder lists, moves to the
  * path of the file the link leads to, with its typing and saves, so that each entry is then known
- * by what it is: the link's goes or is renamed alone, the file's acts on the file. Answers once the writes made through the link are answered. A file open under
- * no such link, or one that leads nowhere, stays as it is.
+ * by what it is: the link's goes or is renamed alone, the file's acts on the file. Answers once the
+ * writes made through the link are answered. A file open under no such link, or one that leads
+ * nowhere, stays as it is.
  */
 export async function moveOffLink(entryPath: string): Promise<void> {
   const held = await withEntryFile(entryPath, (at) => (at.file === 'open' ? getFileRecord(at.path) : undefined));
