@@ -6,10 +6,10 @@ import { lastDiskText, noteDiskText } from '../shell/diskTexts';
 import { readOnDisk } from '../shell/files';
 import { keysHeld } from '../shell/heldKeys';
 import { sameLines } from '../shell/lineEnds';
-import { collabActive, collabFile, getBuffer, getFileRecord, setBuffer, storeFileRecord, whileHeld } from '../shell/store';
+import { collabActive, collabFile, getBuffer, getFileRecord, whileHeld } from '../shell/store';
 import { holdEditorKeys } from '../editor/editorKeyHold';
 import { showTextOnDisk, shownEditor, shownText } from '../editor/shownEditor';
-import { writeBufferCache } from '../vcs/localStore';
+import { storeDiskText } from './outsideChanges';
 import { diskWriteBusy } from './savePipeline';
 
 /**
@@ -51,9 +51,7 @@ export async function refreshCleanFile(path: string): Promise<void> {
     // The line ends too are the disk's, for the next write.
     noteDiskText(handle, onDisk);
     if (own !== null && sameLines(own, onDisk)) return;
-    setBuffer(path, onDisk);
-    writeBufferCache(path, onDisk);
-    storeFileRecord({ ...(getFileRecord(path) ?? record), content: onDisk });
+    storeDiskText(path, record, onDisk);
   } finally {
     hold?.release(path);
   }

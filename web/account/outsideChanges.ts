@@ -55,6 +55,13 @@ function askAboutDisk(path: string, deleted: boolean, holds: () => boolean): Pro
 /** The text the user has for `path` now: the editor's, which its buffer lags, else the buffer's. */
 const ownText = (path: string) => shownText(path) ?? getBuffer(path);
 
+/** The buffer, the local cache and the record of `path` take the text its file holds on disk. */
+export function storeDiskText(path: string, record: FileRecord, diskText: string): void {
+  setBuffer(path, diskText);
+  writeBufferCache(path, diskText);
+  storeFileRecord({ ...(getFileRecord(path) ?? record), content: diskText });
+}
+
 /**
  * The user keeps what another program put in the file of `path`: the buffer, the local cache and
  * the editor, where shown, take the disk text, the editor's own text kept first as a version, and
@@ -71,9 +78,7 @@ function takeDiskText(path: string, record: FileRecord, diskText: string): void 
   const own = ownText(path);
   if (own !== null) keepSnapshot(path, own);
   showTextOnDisk(path, diskText, true);
-  setBuffer(path, diskText);
-  writeBufferCache(path, diskText);
-  storeFileRecord({ ...(getFileRecord(path) as FileRecord), content: diskText });
+  storeDiskText(path, record, diskText);
   markClean(path);
 }
 
@@ -112,9 +117,10 @@ export async function checkDisk(
 ): Promise<DiskVerdict> {
   const { handle } = record;
   const onDisk = await diskTextOf(record);
+  // Back on disk, a file kept deleted is checked as any other.
+  if (onDisk !== null) keptDeleted.delete(handle);
   // Line ends are the file's: a text that differs only in them is the text the disk holds.
   if (onDisk != null && sameLines(onDisk, text)) {
-    keptDeleted.delete(handle);
     noteDiskText(handle, onDisk);
     return 'same';
   }
@@ -123,7 +129,6 @@ export async function checkDisk(
     else if (isClosing) keepSnapshot(path, text);
     return explicit ? 'write' : 'skip';
   }
-  if (onDisk !== null) keptDeleted.delete(handle);
   if (onDisk != null && (await isOwnDiskText(handle, onDisk))) return 'write';
   const holds = () => getFileRecord(path)?.handle === handle;
   const notHeld = (): DiskVerdict => {
