@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, describe, expect, it } from 'vitest';
 import { answerBar, ASKED } from './diskQuestionBar';
 import { openFromFolder, savedAfterPause } from './openedFolder';
+import { xdotool } from './pressesAndKeys';
 import { Keys, startHost, until, waitForPage, type Driver, type Session } from './webdriver';
 import { hostWindow, useWindowManager } from './windowManager';
 
@@ -58,8 +59,6 @@ async function confirmAnswerTaken(session: Session): Promise<boolean> {
   expect(refused).toContain('no dialog answer left');
   return true;
 }
-
-const xdotool = (...args: string[]) => execFileSync('xdotool', args, { encoding: 'utf8', timeout: 30_000 });
 
 interface Row {
   what: string;
