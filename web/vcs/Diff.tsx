@@ -88,9 +88,11 @@ export default function DiffView() {
     });
   }, [mode, selected, mode === 'git' ? status : summedLength(texts)]);
 
-  useEffect(() => setHunk(0), [selected, mode]);
+  // Layout effects: they run as the new rows are put in, before a press on the arrows can start a
+  // following of those rows, which a later effect would otherwise end or set back.
+  useLayoutEffect(() => setHunk(0), [selected, mode]);
   // Other rows end the following of a hunk, and so does leaving the view.
-  useEffect(() => () => following.current?.(), [compared]);
+  useLayoutEffect(() => () => following.current?.(), [compared]);
   // A refresh may leave fewer hunks: the position stays on the last one, and nothing scrolls.
   useLayoutEffect(() => setHunk((index) => Math.max(0, Math.min(index, compared.hunks.length - 1))), [compared]);
 

@@ -256,25 +256,41 @@ describe('the Changes view on a real repository', () => {
 
   it('walks the hunks of a file of wrapping lines, wrapping at both ends and centring each', async () => {
     const { session } = host();
-    await selectFile(session, 'long.txt');
-    await session.waitFor('return document.querySelectorAll(".tv-diff-rows [data-hunk-row]").length === 201', 'the long diff');
     const position = (expected: string) =>
       session.waitFor(`return document.querySelector('.tv-hunk-position')?.textContent === '${expected}'`, `position ${expected}`);
-    await position('1 / 2');
+    const expectCentred = async (row: number) => {
+      const placement = await whenStill(session, row);
+      const { centre, top, bottom } = placement;
+      const where = `row ${row} at ${JSON.stringify(placement)}`;
+      // The lines wrap: the row is more than one line high.
+      expect(bottom - top, where).toBeGreaterThan(22);
+      expect(Math.abs((top + bottom) / 2 - centre), where).toBeLessThanOrEqual(2);
+    };
+
+    // "Next change" pressed the moment the file's rows come in, before the page has settled.
+    await session.execute(
+      `const area = document.querySelector('.tv-diff-rows');
+       const watch = new MutationObserver(() => {
+         if (area.querySelectorAll('[data-hunk-row]').length !== 201) return;
+         watch.disconnect();
+         document.querySelector('.tv-hunk-arrow[title="Next change"]').click();
+       });
+       watch.observe(area, { childList: true, subtree: true });
+       [...document.querySelectorAll('.tv-change-row')].find((row) => row.querySelector('.tv-change-label').textContent === 'long.txt').click();`,
+    );
+    await position('2 / 2');
+    await expectCentred(170);
+
     const next = await session.find('.tv-hunk-arrow[title="Next change"]');
     const previous = await session.find('.tv-hunk-arrow[title="Previous change"]');
-
     for (const [arrow, expected, row] of [
-      [next, '2 / 2', 170],
       [next, '1 / 2', 40],
       [previous, '2 / 2', 170],
+      [previous, '1 / 2', 40],
     ] as const) {
       await session.click(arrow);
       await position(expected);
-      const { centre, top, bottom } = await whenStill(session, row);
-      // The lines wrap: the row is more than one line high.
-      expect(bottom - top).toBeGreaterThan(22);
-      expect(Math.abs((top + bottom) / 2 - centre)).toBeLessThanOrEqual(2);
+      await expectCentred(row);
     }
   });
 
