@@ -81,6 +81,14 @@ describe('the title bar of the desktop window', () => {
     await until(async () => (await isMaximized()) === want, `is_maximized ${want}`);
     await until(() => MAXIMIZED.every((atom) => netWmState(window).includes(atom)) === want, `_NET_WM_STATE maximized ${want}`);
   };
+  /**
+   * The window manager restores the window before the page has its width back: until then a
+   * press aimed at the page's layout lands where the wider page put it.
+   */
+  const restoredTo = async (width: number, window: string) => {
+    await maximizedBy(false, window);
+    await session().waitFor(`return innerWidth === ${width}`, 'the page at its width again');
+  };
 
   it('starts a drag only from a press on the bar itself or the title block', async () => {
     await waitForPage();
@@ -133,10 +141,7 @@ describe('the title bar of the desktop window', () => {
     await maximizedBy(true, window);
     // Elsewhere on the bar: at the same point the page would count a third and fourth press.
     await doublePressAt({ x: bar.x + 150, y: (await box('.tv-titlebar')).y + bar.height / 2 });
-    await maximizedBy(false, window);
-    // The window manager has restored the window before the page has its width back: until then
-    // the file name still stands where the wider bar put it.
-    await session().waitFor(`return innerWidth === ${width}`, 'the page at its width again');
+    await restoredTo(width, window);
 
     const onText = await doublePressAt(await onFileName());
     expect(onText.map((p) => [p.target, p.prevented])).toEqual(onText.map(() => ['tv-title-text', false]));
@@ -146,11 +151,12 @@ describe('the title bar of the desktop window', () => {
 
   it('Zoom maximizes the window and, pressed again, restores it', async () => {
     const window = await hostWindow();
+    const width = await session().execute<number>('return innerWidth');
     expect(await isMaximized()).toBe(false);
     await session().click(await session().find('.tv-window-button[title="Zoom"]'));
     await maximizedBy(true, window);
     await session().click(await session().find('.tv-window-button[title="Zoom"]'));
-    await maximizedBy(false, window);
+    await restoredTo(width, window);
   });
 
   it('the palette button opens the palette ready for typing, and Enter runs the chosen command', async () => {

@@ -23,6 +23,10 @@ export function useWindowManager(): void {
     if (!process.env.DISPLAY) throw new Error('DISPLAY must name the test display');
     wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
     await until(() => /window id #/.test(xprop('-root', '_NET_SUPPORTING_WM_CHECK')), 'the window manager');
+    // The first key xdotool sends after openbox starts comes with a new keyboard map, and openbox
+    // misses its own bindings (alt+F4) while it reloads them: a lone Shift, with no window to take
+    // it, gets that over with before any test presses a key.
+    execFileSync('xdotool', ['key', 'shift'], { timeout: 10_000 });
   });
   afterAll(async () => {
     if (!wm || wm.exitCode !== null) return;
