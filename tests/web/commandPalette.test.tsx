@@ -2,7 +2,7 @@ import type { EditorView } from '@codemirror/view';
 import { searchPanelOpen } from '@codemirror/search';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileRecord, FolderListing } from '../../web/shell/files';
-import { arrival, dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
+import { arrival, dropSelectionEvents, freshApp, key, mount, settle, step, unmount, type Store } from './freshApp';
 
 const pickers = vi.hoisted(() => ({
   openFile: vi.fn<() => Promise<FileRecord | null>>(),
@@ -81,9 +81,7 @@ async function run(label: string): Promise<void> {
   await press('Enter');
   expect(palette()).toBeNull();
   // A file command goes through the back-end facade and the disk queue: some turns before its answer lands.
-  await step(async () => {
-    for (let turn = 0; turn < 40; turn += 1) await Promise.resolve();
-  });
+  await settle(40);
 }
 
 describe('listing and filtering', () => {

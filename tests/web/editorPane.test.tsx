@@ -4,7 +4,7 @@ import { searchPanelOpen } from '@codemirror/search';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CloudFile } from '../../web/account/cloudFiles';
 import type { FileRecord } from '../../web/shell/files';
-import { arrival, dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
+import { arrival, dropSelectionEvents, freshApp, key, mount, step, turnsPass, unmount, type Store } from './freshApp';
 
 // The pickers stand in for the user: each test says what is picked and what a write answers.
 const pickers = vi.hoisted(() => ({
@@ -39,9 +39,7 @@ async function mountPane(): Promise<void> {
 }
 
 /** The turns that the answers of the file back-end's facade and of the disk queue take. */
-const answerTurns = async () => {
-  for (let turn = 0; turn < 40; turn += 1) await Promise.resolve();
-};
+const answerTurns = () => turnsPass(40);
 /** A shortcut that goes through the file back-end, and the turns of its answer. */
 const pickStep = (init: KeyboardEventInit) =>
   step(async () => {

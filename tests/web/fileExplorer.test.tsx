@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileBackend, FileRecord, FolderListing } from '../../web/shell/files';
-import { freshApp, mount, step, unmount, type Store } from './freshApp';
+import { freshApp, mount, settle, step, unmount, type Store } from './freshApp';
 
 // The back-end stands in for the user's picks and the disk.
 const backend = vi.hoisted(() => ({
@@ -46,11 +46,6 @@ afterEach(async () => {
   vi.restoreAllMocks();
 });
 
-/** Lets the awaited pickers, questions and reads answer. */
-const settle = () =>
-  step(async () => {
-    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
-  });
 const button = (title: string, within: ParentNode = host) => within.querySelector<HTMLElement>(`[title="${title}"]`)!;
 const press = async (title: string, within?: ParentNode) => {
   await step(() => button(title, within).click());

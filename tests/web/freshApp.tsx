@@ -52,11 +52,19 @@ export async function unmount(): Promise<void> {
 /** Runs a change of state and lets the components and their effects catch up. */
 export const step = (change: () => unknown) => act(async () => void (await change()));
 
+/** Waits out `turns` turns of the microtask queue. */
+export async function turnsPass(turns: number): Promise<void> {
+  for (let turn = 0; turn < turns; turn += 1) await Promise.resolve();
+}
+
+/** Lets the awaited answers (pickers, questions, reads) land and the components catch up. */
+export const settle = (turns = 10) => step(() => turnsPass(turns));
+
 /** Lets a view that loads on first use replace its placeholder; `load` imports the view's module. */
 export const arrival = (load: () => Promise<unknown>) =>
   step(async () => {
     await load();
-    for (let turn = 0; turn < 10; turn += 1) await Promise.resolve();
+    await turnsPass(10);
   });
 
 export function key(init: KeyboardEventInit, target: EventTarget = window): KeyboardEvent {

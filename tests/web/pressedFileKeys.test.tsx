@@ -2,7 +2,7 @@
 // is read, then typed into that file, in order, at its editor's caret.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileBackend, FileRecord } from '../../web/shell/files';
-import { dropSelectionEvents, freshApp, key, mount, step, unmount, type Store } from './freshApp';
+import { dropSelectionEvents, freshApp, key, mount, settle, step, unmount, type Store } from './freshApp';
 
 const backend = vi.hoisted(() => ({
   openFolderEntry: vi.fn<FileBackend['openFolderEntry']>(),
@@ -55,10 +55,6 @@ afterEach(async () => {
   vi.restoreAllMocks();
 });
 
-const settle = () =>
-  step(async () => {
-    for (let turn = 0; turn < 20; turn += 1) await Promise.resolve();
-  });
 const row = (path: string) => host.querySelector<HTMLElement>(`[data-path="${CSS.escape(path)}"]`)!;
 const editor = () => store.currentEditor.value!;
 const press = (path: string) => row(path).dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0 }));
@@ -70,7 +66,7 @@ const pressRow = (path: string) => step(() => press(path));
 const typeKeys = (keys: string[]) => step(() => sendKeys(keys));
 const answer = async (path: string, content: string | null) => {
   reads.get(path)!(content === null ? null : { name: path.slice(5), path, content, handle: `disk:${path}` });
-  await settle();
+  await settle(20);
 };
 
 describe('keys typed while a pressed file is read', () => {
@@ -115,7 +111,7 @@ describe('keys typed while a pressed file is read', () => {
       press('src/model.ts');
       sendKeys(['m', 'Tab', 'n']);
     });
-    await settle();
+    await settle(20);
     expect([store.activePath.value, editor().state.doc.toString().startsWith('mn'), editor().hasFocus]).toEqual(['src/model.ts', true, true]);
   });
 });
